@@ -1,0 +1,241 @@
+// Object and component lifecycle: creation, enabling, first start, updates, destruction, handles.
+#include <gtest/gtest.h>
+
+#include "probes.h"
+#include "support/harness.h"
+
+using namespace fh;
+using namespace fh::test;
+
+namespace {
+
+class Lifecycle : public ::testing::Test {
+protected:
+  void SetUp() override { journal().clear(); }
+  TestWorld world;
+};
+
+std::vector<std::string> only(const std::string& what) {
+  std::vector<std::string> out;
+  for (auto& e : journal())
+    if (e.size() >= what.size() && e.compare(e.size() - what.size(), what.size(), what) == 0) out.push_back(e);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(Lifecycle, AddToActiveObjectCreatesAndEnablesAtOnceAndStartsBeforeFirstUpdate) {
+  auto obj = world.create("a");
+  auto* p = obj->addComponent<Probe>();
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a.created", "a.enabled"}));
+  EXPECT_EQ(p->updates, 0);
+  world.step();
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a.created", "a.enabled", "a.start", "a.update"}));
+  world.step(2);
+  EXPECT_EQ(p->updates, 3);
+  EXPECT_EQ(only(".start").size(), 1u);
+}
+
+TEST_F(Lifecycle, InactiveObjectDefersCreationUntilFirstActive) {
+  auto parent = world.create("parent");
+  parent->setActive(false);
+  auto child = world.create("child", parent.get());
+  auto* p = child->addComponent<Probe>();
+  world.step();
+  EXPECT_TRUE(journal().empty());
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_TRUE(child->activeSelf());
+  parent->setActive(true);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"child.created", "child.enabled"}));
+  world.step();
+  EXPECT_EQ(p->updates, 1);
+  parent->setActive(false);
+  EXPECT_EQ(journal().back(), "child.disabled");
+  world.step();
+  EXPECT_EQ(p->updates, 1) << "no updates while inactive";
+  parent->setActive(true);
+  world.step();
+  EXPECT_EQ(only(".created").size(), 1u);
+  EXPECT_EQ(only(".start").size(), 1u);
+}
+
+TEST_F(Lifecycle, DisabledComponentIsCreatedButNotStartedOrUpdated) {
+  auto obj = world.create("a");
+  auto* p = obj->addComponent<Probe>();
+  p->setEnabled(false);
+  world.step(2);
+  EXPECT_EQ(p->updates, 0);
+  EXPECT_EQ(only(".start").size(), 0u);
+  p->setEnabled(true);
+  world.step();
+  EXPECT_EQ(only(".start").size(), 1u);
+  EXPECT_EQ(p->updates, 1);
+}
+
+TEST_F(Lifecycle, DestructionIsDeferredToTheEndOfTheFrame) {
+  auto parent = world.create("parent");
+  auto child = world.create("child", parent.get());
+  child->addComponent<Probe>();
+  Ref<GameObject> seen;
+  size_t countDuringFrame = 0;
+  auto driver = world.create("driver")->addComponent<Probe>();
+  driver->onUpdate = [&](Probe&) {
+    if (!child) return;
+    GameObject::destroy(child);
+    countDuringFrame = parent->childCount();
+    seen = child;
+  };
+  world.step();
+  EXPECT_EQ(countDuringFrame, 1u) << "the destroyed child still counts until the end of the frame";
+  EXPECT_EQ(parent->childCount(), 0u);
+  EXPECT_FALSE(seen) << "handles read none after the end of the frame";
+  EXPECT_EQ(only("child.destroyed").size(), 1u);
+  EXPECT_EQ(parent->findChild("child"), nullptr);
+}
+
+TEST_F(Lifecycle, DestroyingAParentTearsDownChildrenAndTheirComponentHandles) {
+  auto parent = world.create("parent");
+  auto child = world.create("child", parent.get());
+  Ref<Probe> probe = child->addComponent<Probe>()->ref<Probe>();
+  world.step();
+  GameObject::destroy(parent);
+  EXPECT_TRUE(probe) << "still alive during the frame";
+  world.step();
+  EXPECT_FALSE(probe);
+  EXPECT_FALSE(child);
+  EXPECT_EQ(journal().back(), "child.destroyed");
+  EXPECT_EQ(only("child.disabled").size(), 1u) << "disabled before destroyed";
+}
+
+TEST_F(Lifecycle, RemovingOneComponentKeepsTheObject) {
+  auto obj = world.create("a");
+  auto* p = obj->addComponent<Probe>();
+  auto* e = obj->addComponent<Echo>();
+  Ref<Probe> handle = p->ref<Probe>();
+  Component::destroy(p);
+  EXPECT_EQ(obj->getComponent<Probe>(), p) << "still there until the end of the frame";
+  world.step();
+  EXPECT_FALSE(handle);
+  EXPECT_EQ(obj->getComponent<Probe>(), nullptr);
+  EXPECT_EQ(obj->getComponent<Echo>(), e);
+  EXPECT_TRUE(obj);
+}
+
+TEST_F(Lifecycle, DelayedDestroyWaitsForItsTime) {
+  auto obj = world.create("a");
+  GameObject::destroy(obj, 0.5f);
+  world.runFor(0.45f);
+  EXPECT_TRUE(obj);
+  world.runFor(0.1f);
+  EXPECT_FALSE(obj);
+}
+
+TEST_F(Lifecycle, ObjectsMadeDuringUpdatesStartOnTheNextFrame) {
+  auto obj = world.create("maker");
+  auto* maker = obj->addComponent<Probe>();
+  Probe* made = nullptr;
+  maker->onUpdate = [&](Probe&) {
+    if (!made) made = world.create("made")->addComponent<Probe>();
+  };
+  world.step();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->updates, 0) << "made during updates: starts next frame";
+  world.step();
+  EXPECT_EQ(made->updates, 1);
+}
+
+TEST_F(Lifecycle, AnExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
+  auto bad = world.create("bad")->addComponent<Probe>();
+  bad->onUpdate = [](Probe&) { throw std::runtime_error("kaput"); };
+  auto good = world.create("good")->addComponent<Probe>();
+  world.step(3);
+  EXPECT_EQ(good->updates, 3);
+  EXPECT_EQ(bad->updates, 3);
+  EXPECT_TRUE(world.log().contains("exception in Probe.update on 'bad': kaput"));
+}
+
+TEST_F(Lifecycle, ClearKeepsPersistentObjects) {
+  auto keep = world.create("TimerLike");
+  GameObject::dontDestroyOnLoad(keep.get());
+  auto gone = world.create("level");
+  world.scene().clearNonPersistent();
+  world.step();
+  EXPECT_TRUE(keep);
+  EXPECT_FALSE(gone);
+}
+
+TEST(Transforms, EulerConventionAndAxes) {
+  TestWorld world;
+  auto o = world.create("o");
+  Transform& t = o->transform();
+  t.setEulerAngles({0, 90, 0});
+  EXPECT_NEAR(t.forward().x, 1, 1e-5);
+  EXPECT_NEAR(t.forward().z, 0, 1e-5);
+  t.setEulerAngles({45, 0, 0});
+  EXPECT_NEAR(t.forward().y, -std::sqrt(0.5f), 1e-5) << "a positive x turn tips forward down";
+  // A camera at (0, 18, -15) turned (45, 0, 0) looks down towards the origin.
+  t.setPosition({0, 18, -15});
+  Vec3 f = t.forward();
+  float s = -18 / f.y;
+  EXPECT_NEAR((t.position() + f * s).z, 3, 1e-3);
+
+  for (Vec3 e : {Vec3{10, 20, 30}, Vec3{350, 10, 5}, Vec3{0, 270, 0}, Vec3{80, 190, 300}}) {
+    t.setEulerAngles(e);
+    Vec3 back = t.eulerAngles();
+    EXPECT_LT(angleBetween(Quat::euler(back), Quat::euler(e)), 0.01f) << toString(e) << " read back " << toString(back);
+    EXPECT_GE(back.x, 0);
+    EXPECT_LT(back.y, 360);
+  }
+  t.setEulerAngles({0, -90, 0});
+  EXPECT_NEAR(t.eulerAngles().y, 270, 1e-3) << "angles read back lie in 0 to 360";
+}
+
+TEST(Transforms, WorldAndLocalUnderARotatedScaledParent) {
+  TestWorld world;
+  auto parent = world.create("p");
+  parent->transform().setPosition({10, 0, 0});
+  parent->transform().setEulerAngles({0, 90, 0});
+  parent->transform().setLocalScale(2);
+  auto child = world.create("c", parent.get());
+  child->transform().setLocalPosition({0, 0, 1});
+  Vec3 w = child->transform().position();
+  EXPECT_NEAR(w.x, 12, 1e-4);
+  EXPECT_NEAR(w.z, 0, 1e-4);
+  child->transform().setPosition({10, 4, 0});
+  EXPECT_NEAR(child->transform().localPosition().y, 2, 1e-4);
+  // Reparenting keeps the world pose by default.
+  child->setParent(nullptr);
+  EXPECT_NEAR(child->transform().position().y, 4, 1e-4);
+  EXPECT_EQ(parent->childCount(), 0u);
+  // lookAt includes pitch.
+  child->transform().setPosition({0, 0, 0});
+  child->transform().lookAt(Vec3{0, 10, 10});
+  EXPECT_NEAR(child->transform().eulerAngles().x, 315, 1e-3);
+  // Moving along own axes and turning about own up axis.
+  child->transform().setRotation(Quat::euler(0, 90, 0));
+  child->transform().translate({0, 0, 2});
+  EXPECT_NEAR(child->transform().position().x, 2, 1e-4);
+  child->transform().rotate({0, 90, 0});
+  EXPECT_NEAR(child->transform().eulerAngles().y, 180, 1e-3);
+}
+
+TEST(Lookup, ChildPathsGlobalNamesAndTags) {
+  TestWorld world;
+  auto canvas = world.create("Canvas_High");
+  auto layer = world.create("MainLayer", canvas.get());
+  auto btn = world.create("btn_start", layer.get());
+  btn->setTag("Button");
+  auto hidden = world.create("hidden", layer.get());
+  hidden->setActive(false);
+
+  EXPECT_EQ(canvas->findChild("MainLayer/btn_start"), btn.get());
+  EXPECT_EQ(canvas->findChild("MainLayer/btn_start/"), btn.get()) << "trailing slash ignored";
+  EXPECT_EQ(canvas->findChild("MainLayer/hidden"), hidden.get()) << "child lookup finds inactive children";
+  EXPECT_EQ(canvas->findChild("MainLayer/nope"), nullptr);
+  EXPECT_EQ(GameObject::find("btn_start"), btn.get());
+  EXPECT_EQ(GameObject::find("Canvas_High/MainLayer"), layer.get());
+  EXPECT_EQ(GameObject::find("hidden"), nullptr) << "global lookup sees active objects only";
+  EXPECT_EQ(GameObject::findWithTag("Button"), btn.get());
+  EXPECT_EQ(canvas->parent(), nullptr);
+  EXPECT_EQ(btn->parent(), layer.get());
+}
