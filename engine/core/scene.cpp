@@ -195,7 +195,7 @@ void Scene::componentAdded(Component& c) {
 
 void Scene::refreshComponent(Component& c) {
   if (!c.alive() || !c.owner_) return;
-  bool should = c.enabled_ && c.owner_->activeInHierarchy_ && !tearingDown_;
+  bool should = c.enabled_ && c.owner_->activeInHierarchy_;
   if (should) callCreated(c);
   setLive(c, should && c.enabled_ && c.owner_->activeInHierarchy_);
 }
@@ -277,7 +277,7 @@ void Scene::runInvokes(double now) {
       mine.erase(std::remove(mine.begin(), mine.end(), inv), mine.end());
     } else {
       // A repeating call catches up when a frame spans several periods; a zero period runs once a frame.
-      inv->due = inv->period > 0 ? inv->due + inv->period : now_ + 1e-9;
+      inv->due = inv->period > 2 * kTimeEpsilon ? inv->due + inv->period : now_ + 2 * kTimeEpsilon;
       inv->seq = ++invokeSeq_;
       invokeHeap_.push(inv);
     }
@@ -401,7 +401,6 @@ void Scene::clearNonPersistent() {
 void Scene::clearAll() {
   for (auto& c : std::vector(root_->children_)) destroyObject(*c, 0);
   flushDestroyed();
-  tearingDown_ = false;
   while (!invokeHeap_.empty()) invokeHeap_.pop();
   delayedDestroys_.clear();
 }

@@ -87,7 +87,6 @@ private:
   std::priority_queue<std::shared_ptr<Component::Invocation>, std::vector<std::shared_ptr<Component::Invocation>>, InvokeOrder> invokeHeap_;
   unsigned long long invokeSeq_ = 0;
   double now_ = 0;
-  bool tearingDown_ = false;
 };
 
 struct Component::Invocation {

@@ -124,3 +124,10 @@ TEST(Handlers, DerivedClassesInheritHandlersAndFields) {
   EXPECT_EQ(obj->getComponent("Probe"), lp) << "and by its base class's name";
   EXPECT_TRUE(lp->classInfo().isA(Probe::staticClass()));
 }
+
+TEST_F(Invokes, AZeroPeriodRunsOnceAFrame) {
+  auto* p = world.create("a")->addComponent<Probe>();
+  p->invokeRepeating("onInvokeTick", 0, 0);
+  world.step(4);
+  EXPECT_EQ(count("a.tick"), 4);
+}
