@@ -1,0 +1,49 @@
+#pragma once
+// Process-wide helpers every subsystem uses: time stamps and a single stopwatch, countdown and
+// decimal texts, splitting at a separator, distances, the compass angle between two points and
+// the nearest-object search. They call nothing of the game back.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace fh {
+class GameObject;
+}
+
+class CommonUtil {
+public:
+  // Start mark of the stopwatch, milliseconds since the epoch; 0 until jishi_start() first runs.
+  static inline int64_t time_start = 0;
+
+  // Whole milliseconds / seconds since 1970-01-01 00:00:00 UTC, fraction cut off.
+  static int64_t getTimeStamp_Millisecond();
+  static int64_t getTimeStamp_Second();
+  // Sets the stopwatch mark to now and returns it.
+  static int64_t jishi_start();
+  // Milliseconds since the mark (the whole time stamp when it was never set); keeps the mark.
+  static int64_t jishi_end();
+  // Local date and time as text ("2024-05-01 13:05:09.042"); changes on every request.
+  static std::string getCurTime();
+  // Countdown text hh:mm:ss of the hours within a day; sec must be 0 or more.
+  static std::string sec_to_hms(int sec);
+
+  // Appends the pieces of str between separators c to list (see the .cpp for the exact rule).
+  // c must be an ASCII character, so UTF-8 text splits cleanly.
+  static void splitStr(const std::string& str, std::vector<std::string>& list, char c);
+  // splitStr, returning whether str ends with c, i.e. whether every appended piece is complete.
+  static bool splitStrIsPerfect(const std::string& str, std::vector<std::string>& list, char c);
+  // num with exactly weishu decimals, the surplus cut off (never rounded): 2.75, 1 -> "2.7".
+  static std::string baoliuxiaoshu(float num, int weishu);
+
+  static float TwoPointDistance3D(fh::Vec3 p1, fh::Vec3 p2);
+  // Over x and y only (points on the UI plane).
+  static float TwoPointDistance2D(fh::Vec3 p1, fh::Vec3 p2);
+  static float twoObjDistance_3D(const fh::GameObject* obj1, const fh::GameObject* obj2);
+  // Bearing in degrees from p1 to p2, clockwise from +y; 0 when the points are level on either axis.
+  static float TwoPointAngle(fh::Vec2 p1, fh::Vec2 p2);
+  // The entry nearest to obj that is closer than 10000; the earliest of equally near ones.
+  static fh::GameObject* minDistance(const fh::GameObject* obj, const std::vector<fh::GameObject*>& list);
+  static float angleToRadian(float angle);
+};
