@@ -67,7 +67,7 @@ BENCHMARK(BM_FrameWith2000Components)->Unit(benchmark::kMicrosecond);
 void BM_FrameWith10000PendingDelayedCalls(benchmark::State& state) {
   Engine engine(Engine::Options{1.0f / 60});
   auto* c = GameObject::create("timers")->addComponent<BenchMover>();
-  for (int i = 0; i < 10000; ++i) c->invoke("onInvokeTick", 1000.0f + static_cast<float>(i));
+  for (int i = 0; i < 10000; ++i) c->invoke("onInvokeTick", 1.0e7f + static_cast<float>(i));
   // A handful fire every frame, the rest wait.
   c->invokeRepeating("onInvokeTick", 0, 0);
   for (auto _ : state) engine.step(1.0f / 60);
