@@ -1,0 +1,22 @@
+#include "game/data/GameData.h"
+
+#include <vector>
+
+#include "engine/core/log.h"
+#include "game/data/Tables.h"
+#include "game/data/UserData.h"
+
+bool loadGameData(std::string& error) {
+  std::vector<std::string> messages = loadAllTables();
+  if (!messages.empty()) {
+    error.clear();
+    for (const std::string& m : messages) {
+      if (!error.empty()) error += '\n';
+      error += m;
+    }
+    fh::log().error("the game data cannot be used ({} table error(s)); not starting", messages.size());
+    return false;
+  }
+  UserData::getInstance()->init();
+  return true;
+}
