@@ -1,20 +1,6 @@
 #include "game/data/GameBuffEntity.h"
 
-#if __has_include("game/common/RandomUtil.h")
 #include "game/common/RandomUtil.h"
-#else
-#include <random>
-// Until the shared random helper exists: same contract (uniform, both bounds included).
-namespace {
-struct RandomUtil {
-  static int getRandom(int start, int end, int zhongzi) {
-    static std::mt19937 engine(std::random_device{}());
-    (void)zhongzi;
-    return std::uniform_int_distribution<int>(start, end)(engine);
-  }
-};
-}  // namespace
-#endif
 
 const JsonFields<GameBuffData>& GameBuffData::jsonFields() {
   static const JsonFields<GameBuffData> fields = {
