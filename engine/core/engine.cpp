@@ -47,16 +47,23 @@ Engine::Engine(Options options) : options_(options), platform_(std::make_unique<
 
 Engine::~Engine() {
   scene_.clearAll();
-  // Services go in the reverse order of their making.
-  while (!serviceOrder_.empty()) serviceOrder_.pop_back();
+  // Services go in the reverse order of their making: drop the lookup first, so that the
+  // ordered list holds the last reference to each.
   services_.clear();
+  while (!serviceOrder_.empty()) serviceOrder_.pop_back();
   g_engine = previous_;
   Scene::makeCurrent(previous_ ? &previous_->scene_ : nullptr);
 }
 
 Engine& Engine::current() {
   if (!g_engine) {
+    // Code running outside any engine (a tool, a unit test of one component) gets a quiet one.
     static Engine fallback;
+    static bool warned = false;
+    if (!warned) {
+      warned = true;
+      log().warn("no engine running: using a fallback engine");
+    }
     return fallback;
   }
   return *g_engine;
