@@ -1,5 +1,7 @@
 #include "game/common/CommonUtil.h"
 
+#include "engine/anim/Animator.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -147,4 +149,8 @@ fh::GameObject* CommonUtil::minDistance(const fh::GameObject* obj, const std::ve
 float CommonUtil::angleToRadian(float angle) {
   constexpr float kDegToRad = static_cast<float>(3.14159265358979323846 / 180.0);
   return angle * kDegToRad;
+}
+
+std::string CommonUtil::getCurrentAnimatorName(const fh::Animator* animator) {
+  return animator ? animator->currentClipName() : std::string();
 }

@@ -9,6 +9,7 @@
 #include "engine/core/math.h"
 
 namespace fh {
+class Animator;
 class GameObject;
 }
 
@@ -46,4 +47,7 @@ public:
   // The entry nearest to obj that is closer than 10000; the earliest of equally near ones.
   static fh::GameObject* minDistance(const fh::GameObject* obj, const std::vector<fh::GameObject*>& list);
   static float angleToRadian(float angle);
+
+  // The clip the animator plays on its base layer (while cross-fading: the clip faded into); "" for none.
+  static std::string getCurrentAnimatorName(const fh::Animator* animator);
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/core/object.h"
 #include "game/common/CommonUtil.h"
 #include "support/harness.h"
@@ -211,3 +212,19 @@ TEST_F(CommonUtilNearestTest, NothingAtOrBeyondTheSearchLimit) {
 }
 
 }  // namespace
+
+TEST(CommonUtilAnimator, CurrentAnimatorNameIsTheBaseLayerClipOrEmpty) {
+  fh::test::TestWorld world;
+  auto hero = world.create("Hero");
+  world.create("body", hero.get());
+  world.create("arm", hero.get());
+  auto* anim = hero->addComponent<fh::Animator>();
+  EXPECT_EQ(CommonUtil::getCurrentAnimatorName(nullptr), "");
+  anim->setController("Anims/Test/Hero");
+  anim->playFromStart("attack1");
+  world.step();
+  EXPECT_EQ(CommonUtil::getCurrentAnimatorName(anim), "attack");
+  anim->crossFade("run", 0.2f);
+  world.step();
+  EXPECT_EQ(CommonUtil::getCurrentAnimatorName(anim), "run") << "during a cross-fade: the clip faded into";
+}
