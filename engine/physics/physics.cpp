@@ -1,0 +1,351 @@
+#include "engine/physics/physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/physics/body.h"
+
+namespace fh {
+
+namespace {
+
+Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// Accepts usable colliders other than `self`; solid ones only unless triggers are wanted.
+bool accepts(const btBroadphaseProxy* proxy, const Collider* self, bool triggers) {
+  auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+  Collider* c = colliderOf(obj);
+  if (!c || c == self) return false;
+  if (c->isTrigger && !triggers) return false;
+  return c->isUsable();
+}
+
+// Every collider a contact test reports as overlapping (distance at most 0), each once.
+struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+  const Collider* self;
+  bool triggers;
+  std::vector<Collider*>& out;
+  OverlapCollector(const Collider* s, bool t, std::vector<Collider*>& o) : self(s), triggers(t), out(o) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return accepts(proxy, self, triggers); }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                           const btCollisionObjectWrapper* w1, int, int) override {
+    if (cp.getDistance() > 0) return 0;
+    Collider* a = colliderOf(w0->getCollisionObject());
+    Collider* b = colliderOf(w1->getCollisionObject());
+    Collider* other = (a == self || !a) ? b : a;
+    if (other && other != self && std::find(out.begin(), out.end(), other) == out.end()) out.push_back(other);
+    return 0;
+  }
+};
+
+// Every collider a sweep passes through (not only the closest).
+struct SweepCollector : btCollisionWorld::ConvexResultCallback {
+  const Collider* self;
+  std::vector<Collider*>& out;
+  SweepCollector(const Collider* s, std::vector<Collider*>& o) : self(s), out(o) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return accepts(proxy, self, true); }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+    Collider* c = colliderOf(r.m_hitCollisionObject);
+    if (c && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    return 1;  // keep the closest fraction at 1 so that every hit is reported
+  }
+};
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+  bool triggers;
+  RayCallback(const btVector3& from, const btVector3& to, bool t) : ClosestRayResultCallback(from, to), triggers(t) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return accepts(proxy, nullptr, triggers); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+Physics::Physics(Engine& engine) : engine_(engine), world_(std::make_unique<World>()) {
+  engine_.addSystem(FramePhase::Physics, this);
+}
+
+Physics::~Physics() {
+  engine_.removeSystem(this);
+  for (Collider* c : colliders_) {
+    world_->world.removeCollisionObject(&c->body_->object);
+    c->body_->physics = nullptr;
+  }
+  colliders_.clear();
+}
+
+Physics& Physics::instance() { return Engine::current().service<Physics>(); }
+
+unsigned long long Physics::pairKey(const Collider& a, const Collider& b) {
+  unsigned long long x = a.body_->id, y = b.body_->id;
+  return x < y ? (x << 32) | y : (y << 32) | x;
+}
+
+void Physics::add(Collider& c) {
+  if (!c.body_) c.body_ = std::make_unique<PhysicsBody>();
+  PhysicsBody& b = *c.body_;
+  if (b.physics) return;
+  b.physics = this;
+  b.id = nextId_++;
+  b.index = colliders_.size();
+  b.synced = false;
+  b.hasLastStep = false;
+  b.controller = c.shapeParams().kind == ShapeParams::Kind::Controller;
+  b.object.setUserPointer(&c);
+  colliders_.push_back(&c);
+  fresh_.push_back(&c);
+  sync(c);
+  world_->world.addCollisionObject(&b.object);
+}
+
+void Physics::remove(Collider& c) {
+  if (!c.body_ || c.body_->physics != this) return;
+  PhysicsBody& b = *c.body_;
+  world_->world.removeCollisionObject(&b.object);
+  b.physics = nullptr;
+  Collider* last = colliders_.back();
+  colliders_[b.index] = last;
+  last->body_->index = b.index;
+  colliders_.pop_back();
+  fresh_.erase(std::remove(fresh_.begin(), fresh_.end(), &c), fresh_.end());
+
+  // Its contacts end now, with an exit for both sides.
+  unsigned long long id = b.id;
+  for (auto it = contacts_.begin(); it != contacts_.end();) {
+    if ((it->first >> 32) == id || (it->first & 0xffffffffull) == id) {
+      events_.push_back(Event{EventType::Exit, it->second.a, it->second.b, it->first});
+      it = contacts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  dispatch();
+}
+
+bool Physics::sync(Collider& c) {
+  PhysicsBody& b = *c.body_;
+  ShapeParams p = c.shapeParams();
+  Transform& t = c.transform();
+  unsigned v = t.version();
+  if (b.synced && v == b.version && p == b.params) return false;
+
+  Vec3 ls = t.lossyScale();
+  Vec3 as = absVec(ls);
+  if (!b.synced || !(p == b.params) || !(as == b.absScale) || !b.shape) {
+    std::unique_ptr<btConvexShape> shape;
+    constexpr float kMin = 1e-4f;
+    switch (p.kind) {
+      case ShapeParams::Kind::Box: {
+        Vec3 h = fh::scale(absVec(p.size), as) * 0.5f;
+        h = {std::max(h.x, kMin), std::max(h.y, kMin), std::max(h.z, kMin)};
+        shape = std::make_unique<btBoxShape>(toBt(h));
+        b.minExtent = 2 * std::min({h.x, h.y, h.z});
+        break;
+      }
+      case ShapeParams::Kind::Sphere: {
+        float r = std::max(std::fabs(p.radius) * std::max({as.x, as.y, as.z}), kMin);
+        shape = std::make_unique<btSphereShape>(r);
+        b.minExtent = 2 * r;
+        break;
+      }
+      case ShapeParams::Kind::Capsule:
+      case ShapeParams::Kind::Controller: {
+        int axis = p.kind == ShapeParams::Kind::Controller ? 1 : std::clamp(p.direction, 0, 2);
+        float axisScale = axis == 0 ? as.x : axis == 1 ? as.y : as.z;
+        float radial = axis == 0 ? std::max(as.y, as.z) : axis == 1 ? std::max(as.x, as.z) : std::max(as.x, as.y);
+        float r = std::max(std::fabs(p.radius) * radial, kMin);
+        float cyl = std::max(std::fabs(p.height) * axisScale - 2 * r, 0.0f);
+        if (axis == 0) shape = std::make_unique<btCapsuleShapeX>(r, cyl);
+        else if (axis == 2) shape = std::make_unique<btCapsuleShapeZ>(r, cyl);
+        else shape = std::make_unique<btCapsuleShape>(r, cyl);
+        b.minExtent = 2 * r;
+        break;
+      }
+    }
+    b.object.setCollisionShape(shape.get());
+    b.shape = std::move(shape);
+    b.absScale = as;
+  }
+
+  btTransform tr;
+  Vec3 offset = fh::scale(p.center, ls);
+  if (p.kind == ShapeParams::Kind::Controller) {
+    // A controller's capsule stays upright whatever the object's rotation.
+    tr.setIdentity();
+    tr.setOrigin(toBt(t.position() + offset));
+  } else {
+    Quat q = t.rotation();
+    tr.setRotation(toBt(q));
+    tr.setOrigin(toBt(t.position() + q * offset));
+  }
+  b.object.setWorldTransform(tr);
+  if (b.object.getBroadphaseHandle()) world_->world.updateSingleAabb(&b.object);
+  b.version = v;
+  b.params = p;
+  b.synced = true;
+  return true;
+}
+
+void Physics::syncTransforms() {
+  for (Collider* c : colliders_) sync(*c);
+  fresh_.clear();
+}
+
+void Physics::syncFresh() {
+  for (Collider* c : fresh_) sync(*c);
+  fresh_.clear();
+}
+
+void Physics::step(Engine&, float dt) {
+  if (!(dt > 0)) return;
+  accumulator_ += dt;
+  syncTransforms();  // queries made this frame see what moved since the last frame
+  int n = 0;
+  while (accumulator_ + 1e-6 >= static_cast<double>(kFixedStep)) {
+    accumulator_ -= kFixedStep;
+    if (++n > kMaxStepsPerFrame) {
+      accumulator_ = 0;
+      break;
+    }
+    simulateStep();
+  }
+}
+
+void Physics::simulateStep() {
+  ++steps_;
+  syncTransforms();
+  world_->broadphase.m_sets[0].optimizeIncremental(1);  // keeps the tree of moving proxies tight
+  findTriggerContacts();
+  for (Collider* c : colliders_) {
+    c->body_->lastStep = c->body_->object.getWorldTransform();
+    c->body_->hasLastStep = true;
+  }
+  dispatch();
+}
+
+void Physics::findTriggerContacts() {
+  std::vector<Collider*> found;
+  btCollisionWorld& w = world_->world;
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    Collider* t = colliders_[i];
+    PhysicsBody& b = *t->body_;
+    if (!t->isTrigger || b.controller || !t->isUsable()) continue;
+    found.clear();
+    OverlapCollector overlap(t, true, found);
+    w.contactTest(&b.object, overlap);
+    // A trigger that moved farther than its own size since the last step is swept from there,
+    // so that it cannot jump over a thin collider.
+    if (b.hasLastStep) {
+      const btTransform& from = b.lastStep;
+      const btTransform& to = b.object.getWorldTransform();
+      if ((to.getOrigin() - from.getOrigin()).length() > b.minExtent) {
+        SweepCollector sweep(t, found);
+        w.convexSweepTest(b.shape.get(), from, to, sweep);
+      }
+    }
+    for (Collider* o : found) {
+      if (&o->gameObject() == &t->gameObject()) continue;  // parts of one object never meet
+      unsigned long long key = pairKey(*t, *o);
+      auto it = contacts_.find(key);
+      if (it == contacts_.end()) {
+        Contact ct{t->ref<Collider>(), o->ref<Collider>(), steps_};
+        events_.push_back(Event{EventType::Enter, ct.a, ct.b, key});
+        events_.push_back(Event{EventType::Stay, ct.a, ct.b, key});
+        contacts_.emplace(key, std::move(ct));
+      } else if (it->second.seen != steps_) {
+        it->second.seen = steps_;
+        events_.push_back(Event{EventType::Stay, it->second.a, it->second.b, key});
+      }
+    }
+  }
+  for (auto it = contacts_.begin(); it != contacts_.end();) {
+    if (it->second.seen != steps_) {
+      events_.push_back(Event{EventType::Exit, it->second.a, it->second.b, it->first});
+      it = contacts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void Physics::dispatch() {
+  if (dispatching_) return;  // the running loop picks up what callbacks queue
+  dispatching_ = true;
+  while (!events_.empty()) {
+    Event e = std::move(events_.front());
+    events_.pop_front();
+    deliver(e);
+  }
+  dispatching_ = false;
+}
+
+void Physics::deliver(const Event& e) {
+  Collider* a = e.a.get();
+  Collider* b = e.b.get();
+  if (!a || !b) return;
+  if (e.type != EventType::Exit) {
+    // A callback before this one may have ended the contact or switched a side off. A contact
+    // whose enter could not be told never began: it gets no exit either.
+    if (!contacts_.count(e.key)) return;
+    if (!a->isUsable() || !b->isUsable()) {
+      if (e.type == EventType::Enter) contacts_.erase(e.key);
+      return;
+    }
+  }
+  auto send = [&](Collider& self, Collider& other) {
+    for (Component* comp : self.gameObject().getComponents<Component>()) {
+      if (!comp->alive()) continue;
+      switch (e.type) {
+        case EventType::Enter: Scene::guarded(*comp, "onTriggerEnter", [&] { comp->onTriggerEnter(other); }); break;
+        case EventType::Stay: Scene::guarded(*comp, "onTriggerStay", [&] { comp->onTriggerStay(other); }); break;
+        case EventType::Exit: Scene::guarded(*comp, "onTriggerExit", [&] { comp->onTriggerExit(other); }); break;
+      }
+    }
+  };
+  // Keep both alive while their callbacks run.
+  auto ha = e.a.lock();
+  auto hb = e.b.lock();
+  send(*a, *b);
+  send(*b, *a);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit* hit, bool hitTriggers) {
+  if (!origin.isFinite() || !direction.isFinite() || !std::isfinite(maxDistance) || maxDistance <= 0) return false;
+  Vec3 d = direction.normalized();
+  if (d.lengthSquared() == 0) return false;
+  syncFresh();
+  btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
+  RayCallback cb(from, to, hitTriggers);
+  world_->world.rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  if (hit) {
+    hit->collider = colliderOf(cb.m_collisionObject);
+    hit->point = fromBt(cb.m_hitPointWorld);
+    hit->normal = fromBt(cb.m_hitNormalWorld.normalized());
+    hit->distance = cb.m_closestHitFraction * maxDistance;
+  }
+  return true;
+}
+
+std::vector<Collider*> Physics::overlapSphere(Vec3 center, float radius, bool includeTriggers) {
+  std::vector<Collider*> out;
+  if (!center.isFinite() || !std::isfinite(radius) || radius < 0) return out;
+  syncFresh();
+  btSphereShape shape(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&shape);
+  btTransform tr;
+  tr.setIdentity();
+  tr.setOrigin(toBt(center));
+  probe.setWorldTransform(tr);
+  OverlapCollector cb(nullptr, includeTriggers, out);
+  world_->world.contactTest(&probe, cb);
+  return out;
+}
+
+}  // namespace fh

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/physics/physics.h"
+#include "physics_fixture.h"
+
+namespace fh::test {
+namespace {
+
+class CharacterControllerTest : public ::testing::Test {
+protected:
+  TestWorld world{1.0f / 50.0f};
+};
+
+TEST_F(CharacterControllerTest, StopsAtWallAndSlidesAlongIt) {
+  // Wall face at x = 1.5.
+  makeBox(world, "wall", {2, 1, 0}, {1, 4, 20}, "Wall");
+  CharacterController* hero = makeController(world, "hero", {0, 0, 0});
+  auto* log = hero->gameObject().addComponent<ContactLog>();
+
+  hero->move({3, 0, 0});
+  Vec3 p = hero->transform().position();
+  EXPECT_LT(p.x, 1.0f) << "the capsule (radius 0.5) must stay out of the wall";
+  EXPECT_GT(p.x, 0.95f) << "it should come to rest against the wall";
+  EXPECT_NEAR(p.z, 0, 1e-4);
+  ASSERT_EQ(log->hits.size(), 1u);
+  EXPECT_EQ(log->hitTags[0], "Wall");
+  EXPECT_NEAR(log->hits[0].normal.x, -1, 1e-3);
+  EXPECT_NEAR(log->hits[0].moveDirection.x, 1, 1e-5);
+
+  // Pushing diagonally into the wall keeps it out and slides it along.
+  hero->move({1, 0, 1});
+  p = hero->transform().position();
+  EXPECT_LT(p.x, 1.0f);
+  EXPECT_NEAR(p.z, 1.0f, 0.05f);
+  EXPECT_NEAR(p.y, 0, 1e-4);
+}
+
+TEST_F(CharacterControllerTest, SlidesIntoACornerAndStops) {
+  makeBox(world, "wallX", {2, 1, 0}, {1, 4, 20});
+  makeBox(world, "wallZ", {0, 1, 2}, {20, 4, 1});
+  CharacterController* hero = makeController(world, "hero", {0, 0, 0});
+  for (int i = 0; i < 5; ++i) hero->move({2, 0, 2});
+  Vec3 p = hero->transform().position();
+  EXPECT_LE(p.x, 1.0f);
+  EXPECT_LE(p.z, 1.0f);
+  EXPECT_GT(p.x, 0.9f);
+  EXPECT_GT(p.z, 0.9f);
+}
+
+TEST_F(CharacterControllerTest, GroundedAfterDroppingOntoFloor) {
+  makeBox(world, "floor", {0, -0.5f, 0}, {20, 1, 20}, "Floor");  // top at y = 0
+  CharacterController* hero = makeController(world, "hero", {0, 3, 0});
+  EXPECT_FALSE(hero->isGrounded());
+
+  hero->move({0, -10, 0});  // the game's fixed fall step
+  EXPECT_TRUE(hero->isGrounded());
+  EXPECT_NEAR(hero->transform().position().y, 0, 0.05f);
+  EXPECT_GE(hero->transform().position().y, 0);
+
+  // The flag comes from the last move: a level walk does not touch the floor.
+  hero->move({0.1f, 0, 0});
+  EXPECT_FALSE(hero->isGrounded());
+  float y = hero->transform().position().y;
+  hero->move({0, -10, 0});
+  EXPECT_TRUE(hero->isGrounded());
+  EXPECT_NEAR(hero->transform().position().y, y, 1e-3);
+}
+
+TEST_F(CharacterControllerTest, FallingPastTheEdgeIsNotGrounded) {
+  makeBox(world, "floor", {0, -0.5f, 0}, {2, 1, 2});
+  CharacterController* hero = makeController(world, "hero", {5, 3, 0});
+  hero->move({0, -10, 0});
+  EXPECT_FALSE(hero->isGrounded());
+  EXPECT_NEAR(hero->transform().position().y, -7, 1e-4);
+}
+
+TEST_F(CharacterControllerTest, WalksUpARamp) {
+  makeBox(world, "floor", {0, -0.5f, 0}, {40, 1, 40});
+  GameObject* ramp = makeBox(world, "ramp", {0, 0, 6}, {4, 0.2f, 8});
+  ramp->transform().setEulerAngles({-20, 0, 0});  // rises towards +z
+  CharacterController* hero = makeController(world, "hero", {0, 0, 0});
+  hero->move({0, -1, 0});
+  for (int i = 0; i < 40; ++i) {
+    hero->move({0, 0, 0.2f});
+    hero->move({0, -0.5f, 0});
+  }
+  // Feet above the slope: top surface height + the round bottom's lift + the skin.
+  Vec3 p = hero->transform().position();
+  float t = std::tan(20 * kDeg2Rad), c = std::cos(20 * kDeg2Rad);
+  float surface = 0.1f / c + (p.z - 6) * t;
+  EXPECT_GT(p.z, 7.5f);
+  EXPECT_NEAR(p.y, surface + 0.5f * (1 / c - 1) + 0.02f / c, 0.03f);
+  EXPECT_TRUE(hero->isGrounded());
+  // A fall step on the slope stands still instead of sliding down.
+  hero->move({0, -10, 0});
+  EXPECT_NEAR(hero->transform().position().z, p.z, 1e-3);
+}
+
+TEST_F(CharacterControllerTest, HitCallbackNamesTheTeleportTag) {
+  makeBox(world, "floor", {0, -0.5f, 0}, {20, 1, 20}, "Floor");
+  makeBox(world, "TP", {0, 1, 4}, {2, 2, 1}, "TP");
+  CharacterController* hero = makeController(world, "hero", {0, 0, 0});
+  auto* log = hero->gameObject().addComponent<ContactLog>();
+  std::string teleportName;
+  for (int i = 0; i < 40 && teleportName.empty(); ++i) {
+    log->hits.clear();
+    hero->move({0, 0, 0.2f});
+    for (auto& h : log->hits)
+      if (h.collider->gameObject().tag() == "TP") teleportName = h.collider->gameObject().name();
+  }
+  EXPECT_EQ(teleportName, "TP");
+  EXPECT_LT(hero->transform().position().z, 3.0f);
+}
+
+TEST_F(CharacterControllerTest, EveryColliderTouchedIsReportedOnce) {
+  makeBox(world, "floor", {0, -0.5f, 0}, {20, 1, 20}, "Floor");
+  makeBox(world, "wall", {2, 1, 0}, {1, 4, 20}, "Wall");
+  CharacterController* hero = makeController(world, "hero", {0.9f, 0.5f, 0});
+  auto* log = hero->gameObject().addComponent<ContactLog>();
+  hero->move({1, -2, 0});
+  std::vector<std::string> tags = log->hitTags;
+  std::sort(tags.begin(), tags.end());
+  EXPECT_EQ(tags, (std::vector<std::string>{"Floor", "Wall"}));
+  EXPECT_TRUE(hero->isGrounded());
+}
+
+TEST_F(CharacterControllerTest, ControllersBlockEachOther) {
+  CharacterController* a = makeController(world, "a", {0, 0, 0});
+  CharacterController* b = makeController(world, "b", {3, 0, 0}, "Enemy");
+  auto* log = a->gameObject().addComponent<ContactLog>();
+  a->move({5, 0, 0});
+  EXPECT_LT(a->transform().position().x, 2.0f);
+  EXPECT_GT(a->transform().position().x, 1.9f);
+  ASSERT_FALSE(log->hitTags.empty());
+  EXPECT_EQ(log->hitTags[0], "Enemy");
+  EXPECT_EQ(log->hits[0].collider, b);
+}
+
+TEST_F(CharacterControllerTest, PushedOutOfWhatMovedIntoIt) {
+  CharacterController* hero = makeController(world, "hero", {0, 0, 0});
+  GameObject* door = makeBox(world, "door", {5, 1, 0}, {1, 4, 4});
+  world.step();
+  door->transform().setPosition({0.8f, 1, 0});  // swings into the capsule
+  world.step();
+  hero->move({0, 0, 0.01f});
+  EXPECT_LT(hero->transform().position().x, 0.31f);
+}
+
+TEST_F(CharacterControllerTest, NonFiniteMoveIsIgnoredAndLogged) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const Vec3 cases[] = {{nan, 0, 0}, {0, inf, 0}, {0, 0, -inf}, {nan, nan, nan}};
+  CharacterController* hero = makeController(world, "hero", {1, 2, 3});
+  for (Vec3 m : cases) {
+    world.log().clear();
+    hero->move(m);
+    EXPECT_EQ(hero->transform().position(), (Vec3{1, 2, 3})) << toString(m);
+    EXPECT_EQ(world.log().count("not finite"), 1u) << toString(m);
+    EXPECT_TRUE(world.log().contains("hero"));
+  }
+  hero->move({1, 0, 0});
+  EXPECT_NEAR(hero->transform().position().x, 2, 1e-5);
+}
+
+TEST_F(CharacterControllerTest, ScaledObjectScalesTheCapsule) {
+  makeBox(world, "floor", {0, -0.5f, 0}, {20, 1, 20});
+  CharacterController* hero = makeController(world, "hero", {0, 5, 0});
+  hero->transform().setLocalScale(2);
+  hero->move({0, -10, 0});
+  // Centre (0, 1, 0) scaled to 2 and height 2 scaled to 4: feet rest on the floor.
+  EXPECT_NEAR(hero->transform().position().y, 0, 0.05f);
+  EXPECT_NEAR(hero->worldCenter().y, 2, 0.05f);
+}
+
+}  // namespace
+}  // namespace fh::test
