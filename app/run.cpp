@@ -3,9 +3,13 @@
 #include <cstdio>
 
 #include "app/demo/DemoScene.h"
+#include "app/showcase/ShowcaseScene.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/platform/SdlGlPlatform.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Screen.h"
 
 namespace fh::app {
 
@@ -14,18 +18,53 @@ int run(const Options& options) {
 
   Engine::Options eo;
   eo.fixedDt = options.fixedDt;
-  eo.pace = !options.headless;
+  eo.pace = !options.headless;  // only used when the window has no vsync
   Engine engine(eo);
 
+  // Headless runs keep the size too, so that layout code sees the same screen.
+  Screen::setSize(options.windowWidth, options.windowHeight);
+  Screen::setSafeAreaTop(options.safeAreaTop);
   if (!options.headless) {
-    log().warn("no window yet: running headless");
+    SdlGlPlatform::Config pc;
+    pc.width = options.windowWidth;
+    pc.height = options.windowHeight;
+    std::string error;
+    auto platform = SdlGlPlatform::create(engine, pc, error);
+    if (!platform) {
+      log().error("no window: {}", error);
+      std::fprintf(stderr, "fourheroes: %s (use --headless to run without a window)\n", error.c_str());
+      return 1;
+    }
+    platform->setFinishEachFrame(options.stats);
+    engine.setPlatform(std::move(platform));
   }
-  if (!buildDemoScene()) {
+
+  if (options.showcase == "scene") {
+    if (!buildShowcaseScene()) {
+      log().error("could not build the showcase scene {}", kShowcaseScenePath);
+      return 1;
+    }
+  } else if (!buildDemoScene()) {
     log().error("could not build the demo scene {}", kDemoScenePath);
     return 1;
   }
+
+  if (!options.screenshots.empty()) {
+    // Frame listeners run after the frame is drawn and before it is shown.
+    engine.addFrameListener([shots = options.screenshots](Engine& e) {
+      for (auto& [frame, file] : shots)
+        if (e.frameCount() == frame && !e.service<Renderer>().requestScreenshot(file)) e.setExitCode(1);
+    });
+  }
   engine.run(options.frames);
-  if (options.stats) std::fputs(engine.stats().summary().c_str(), stdout);
+  if (options.stats) {
+    std::fputs(engine.stats().summary().c_str(), stdout);
+    if (auto* r = engine.findService<Renderer>(); r && r->ready()) {
+      auto& s = r->lastFrameStats();
+      std::printf("render: draw_calls=%d triangles=%d particles=%d meshes=%zu\n", s.drawCalls, s.triangles, s.particles,
+                  r->cachedMeshCount());
+    }
+  }
   return engine.exitCode();
 }
 

@@ -1,0 +1,83 @@
+#include "engine/render/MeshRenderer.h"
+
+#include <algorithm>
+
+namespace fh {
+
+namespace {
+std::vector<MeshRenderer*>& registry() {
+  static std::vector<MeshRenderer*> r;
+  return r;
+}
+}  // namespace
+
+FH_REGISTER_COMPONENT(MeshRenderer)
+
+void MeshRenderer::reflect(Reflect<MeshRenderer>& r) {
+  r.field("mesh", &MeshRenderer::mesh)
+      .field("material", &MeshRenderer::material)
+      .field("fallbackMaterial", &MeshRenderer::fallbackMaterial)
+      .field("slot", &MeshRenderer::slot)
+      .field("color", &MeshRenderer::color)
+      .handler("setMaterial", static_cast<void (MeshRenderer::*)(const std::string&)>(&MeshRenderer::setMaterial));
+}
+
+const std::vector<MeshRenderer*>& MeshRenderer::all() { return registry(); }
+
+void MeshRenderer::onEnabled() { registry().push_back(this); }
+
+void MeshRenderer::onDisabled() {
+  auto& r = registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+void MeshRenderer::onDestroyed() { onDisabled(); }
+
+void MeshRenderer::setMaterial(const std::string& path) {
+  material = path;
+  direct_.reset();
+}
+
+void MeshRenderer::setMaterial(std::shared_ptr<Material> m) {
+  direct_ = std::move(m);
+  material = direct_ ? direct_->path : "";
+  if (direct_) {
+    loadedPath_ = material;
+    loaded_ = direct_;
+  }
+}
+
+std::shared_ptr<Material> MeshRenderer::ownMaterial() {
+  if (direct_ && direct_->path == material) return direct_;
+  if (material.empty()) return nullptr;
+  if (material != loadedPath_ || !loaded_) {
+    loaded_ = Material::load(material);
+    loadedPath_ = material;
+  }
+  return loaded_;
+}
+
+std::shared_ptr<Material> MeshRenderer::effectiveMaterial() {
+  if (auto m = ownMaterial()) return m;
+  for (GameObject* o = gameObject().parent(); o; o = o->parent())
+    if (auto* r = o->getComponent<MeshRenderer>())
+      if (auto m = r->ownMaterial()) return m;
+  if (!fallbackMaterial.empty()) {
+    if (fallbackMaterial != loadedPath_ || !loaded_) {
+      loaded_ = Material::load(fallbackMaterial);
+      loadedPath_ = fallbackMaterial;
+    }
+    return loaded_;
+  }
+  return Material::defaultMaterial();
+}
+
+Color MeshRenderer::effectiveColor() {
+  auto m = effectiveMaterial();
+  if (m->placeholder) return m->color;  // broken input stays plainly visible
+  Color c = color.set ? color.value : m->slotColor(slot);
+  c.a *= m->alpha;
+  return c;
+}
+
+}  // namespace fh

@@ -1,0 +1,59 @@
+#include "engine/render/RenderSettings.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace fh {
+
+namespace {
+// Low: fewer pixels and particles, for weak phones. Medium: the default. High: anti-aliased.
+constexpr QualityPreset kPresets[RenderSettings::kQualityLevels] = {
+    {"low", 0.7f, 0, 0.5f},
+    {"medium", 1.0f, 0, 0.75f},
+    {"high", 1.0f, 4, 1.0f},
+};
+}  // namespace
+
+RenderSettings& RenderSettings::current() { return Engine::current().service<RenderSettings>(); }
+
+const QualityPreset& RenderSettings::preset(int level) {
+  if (level < 0 || level >= kQualityLevels) level = 1;
+  return kPresets[level];
+}
+
+void RenderSettings::setQualityLevel(int level) {
+  if (level < 0 || level >= kQualityLevels) {
+    log().warn("quality level {} does not exist (0 to {}); keeping {}", level, kQualityLevels - 1, quality_);
+    return;
+  }
+  if (level != quality_) log().info("quality level {} ({})", level, kPresets[level].name);
+  quality_ = level;
+}
+
+FH_REGISTER_COMPONENT(RenderEnvironment)
+
+void RenderEnvironment::reflect(Reflect<RenderEnvironment>& r) {
+  r.field("ambientColor", &RenderEnvironment::ambientColor)
+      .field("lightColor", &RenderEnvironment::lightColor)
+      .field("lightIntensity", &RenderEnvironment::lightIntensity)
+      .field("lightRotation", &RenderEnvironment::lightRotation)
+      .field("fog", &RenderEnvironment::fog)
+      .field("fogColor", &RenderEnvironment::fogColor)
+      .field("fogStart", &RenderEnvironment::fogStart)
+      .field("fogEnd", &RenderEnvironment::fogEnd)
+      .handler("apply", &RenderEnvironment::apply);
+}
+
+void RenderEnvironment::apply() {
+  auto& s = RenderSettings::current();
+  s.ambientColor = ambientColor;
+  s.lightColor = lightColor;
+  s.lightIntensity = lightIntensity;
+  s.lightDirection = (Quat::euler(lightRotation) * Vec3::forward()).normalized();
+  s.fog = fog;
+  s.fogColor = fogColor;
+  s.fogStart = fogStart;
+  s.fogEnd = fogEnd;
+}
+
+}  // namespace fh
