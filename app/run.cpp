@@ -10,11 +10,18 @@
 #include "engine/platform/SdlGlPlatform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Screen.h"
+#include "engine/store/CredentialStore.h"
+#include "engine/store/KeyValueStore.h"
+#include "game/data/GameData.h"
 
 namespace fh::app {
 
 int run(const Options& options) {
-  if (!options.dataDir.empty()) setDataDir(options.dataDir);
+  if (!options.dataDir.empty()) {
+    setDataDir(options.dataDir);
+    KeyValueStore::resetShared();
+    CredentialStore::resetShared();
+  }
 
   Engine::Options eo;
   eo.fixedDt = options.fixedDt;
@@ -37,6 +44,13 @@ int run(const Options& options) {
     }
     platform->setFinishEachFrame(options.stats);
     engine.setPlatform(std::move(platform));
+  }
+
+  // The game's rules and the player's profile: without complete tables the game does not start.
+  std::string dataError;
+  if (!loadGameData(dataError)) {
+    std::fprintf(stderr, "fourheroes: cannot start: %s\n", dataError.c_str());
+    return 1;
   }
 
   if (options.showcase == "scene") {

@@ -49,7 +49,9 @@ TEST(MeshPrimitives, TrianglesNormalsAndBounds) {
     MeshData m = buildPrimitive(s);
     ASSERT_EQ(m.vertices.size() % 3, 0u);
     // Segment counts that are not multiples of 4 miss the extreme points on x/z: bounds stay inside.
-    if (s.type != PrimitiveType::Cone) EXPECT_EQ(m.triangleCount(), c.triangles);
+    if (s.type != PrimitiveType::Cone) {
+      EXPECT_EQ(m.triangleCount(), c.triangles);
+    }
     Vec3 areaNormal{};
     for (size_t i = 0; i < m.vertices.size(); i += 3) {
       Vec3 a = m.vertices[i].position, b = m.vertices[i + 1].position, cc = m.vertices[i + 2].position;
@@ -65,9 +67,13 @@ TEST(MeshPrimitives, TrianglesNormalsAndBounds) {
       Vec3 inside{};
       if (s.type == PrimitiveType::Torus) inside = Vec3{centroid.x, 0, centroid.z}.normalized() * s.radius;
       if (s.type == PrimitiveType::Wedge) inside = {0, -s.size.y / 6, -s.size.z / 6};
-      if (s.type != PrimitiveType::Plane) EXPECT_GT(dot(n, centroid - inside), 0) << "triangle " << i / 3 << " faces inwards";
+      if (s.type != PrimitiveType::Plane) {
+        EXPECT_GT(dot(n, centroid - inside), 0) << "triangle " << i / 3 << " faces inwards";
+      }
     }
-    if (c.closed) EXPECT_LT(areaNormal.length(), 1e-3f) << "the surface has a hole";
+    if (c.closed) {
+      EXPECT_LT(areaNormal.length(), 1e-3f) << "the surface has a hole";
+    }
     if (s.type == PrimitiveType::Plane) {
       for (auto& v : m.vertices) expectNear(v.normal, {0, 1, 0}, "plane faces up");
     }
