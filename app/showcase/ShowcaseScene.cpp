@@ -98,6 +98,24 @@ private:
 };
 FH_REGISTER_COMPONENT(ShowcaseSkinCycler)
 
+// Sends a handler name to its object on a repeating call (the chime that goes with each burst).
+class ShowcaseRepeat : public Component {
+  FH_COMPONENT(ShowcaseRepeat, Component)
+public:
+  std::string handler = "play";
+  float firstDelay = 0;
+  float period = 1;
+  void start() override { invokeRepeating("onInvokeRepeat", firstDelay, period); }
+  void onInvokeRepeat() { gameObject().sendMessage(handler); }
+  static void reflect(Reflect<ShowcaseRepeat>& r) {
+    r.field("handler", &ShowcaseRepeat::handler)
+        .field("firstDelay", &ShowcaseRepeat::firstDelay)
+        .field("period", &ShowcaseRepeat::period)
+        .handler("onInvokeRepeat", &ShowcaseRepeat::onInvokeRepeat);
+  }
+};
+FH_REGISTER_COMPONENT(ShowcaseRepeat)
+
 bool buildShowcaseScene() { return static_cast<bool>(Prefab::instantiate(kShowcaseScenePath)); }
 
 }  // namespace fh::app
