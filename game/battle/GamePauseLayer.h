@@ -1,0 +1,20 @@
+#pragma once
+// The pause screen (layer GamePauseLayer): lists the buffs picked so far. The battle goes on
+// behind it; only the joystick is disabled.
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+
+class GamePauseLayer : public fh::Component {
+  FH_COMPONENT(GamePauseLayer, fh::Component)
+
+public:
+  fh::Ref<fh::GameObject> demo_item;     // template of one entry, children "icon" and "num"
+  fh::Ref<fh::GameObject> list_content;  // parent of the entries
+
+  void onClickClose();
+
+  // Disables the joystick, grows "bg" in and lists the local hero's buffs.
+  void start() override;
+
+  static void reflect(fh::Reflect<GamePauseLayer>& r);
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The result screen that closes every battle (layer GameResultLayer): sums the gold and
+// experience of the levels passed, adds the hero's result buffs and pays them into the profile
+// when it opens; its close button tears the battle down and brings the main menu back.
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+
+namespace fh {
+class Text;
+}
+
+class GameResultLayer : public fh::Component {
+  FH_COMPONENT(GameResultLayer, fh::Component)
+
+public:
+  fh::Ref<fh::Text> Text_level;  // set in the template
+  fh::Ref<fh::Text> Text_gold;
+  fh::Ref<fh::Text> Text_exp;
+
+  // Called right after the screen is shown, with the theme and the highest level passed.
+  void init(int theme, int level);
+  void onClickClose();
+
+  // Disables the joystick and grows "bg" in.
+  void start() override;
+
+  static void reflect(fh::Reflect<GameResultLayer>& r);
+};

@@ -1,0 +1,56 @@
+#pragma once
+// The action component of a hero: turns the hero model's decisions (idle, run, attack, skill,
+// die, revive) into animator states and the clips' events back into effects. The model decides
+// when, this class how, the clips the timing. One derived class per hero type.
+#include <cstdint>
+
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+
+namespace fh {
+class Animator;
+class CharacterController;
+}  // namespace fh
+class HeroScript;
+
+// What a hero is doing (HeroScript.heroAction).
+enum class HeroAction : int32_t {
+  Idle = 0,
+  Run = 1,
+  Skill = 2,
+  Attack = 3,
+  Die = 4,
+};
+
+class HeroActionBase : public fh::Component {
+  FH_COMPONENT(HeroActionBase, fh::Component)
+
+public:
+  fh::Ref<fh::Animator> animator;
+  fh::Ref<fh::CharacterController> character;
+  fh::Ref<HeroScript> heroScript;  // the hero model on the same object
+  bool isHideBody = false;  // stealth: enemies cannot pick the hero as a target (assassin)
+  bool isSkilling = false;  // a skill that blocks the stick is running (mage)
+
+  virtual void idle() {}
+  virtual void run() {}
+  virtual void attack() {}
+  virtual void skill() {}
+  virtual void die() {}
+  virtual void relive() {}
+  // Per-frame work called by the hero model (mana).
+  virtual void base_update() {}
+  virtual bool checkIsCanUseSkill() { return true; }
+  // What the animator shows now, from the name of the clip playing.
+  virtual HeroAction getHeroAction() { return HeroAction::Idle; }
+
+  // Animation events.
+  void onAtkEnd();
+  void onSkillEnd();
+  void onDieEnd();
+
+  // Takes animator, controller and hero model and registers itself as heroScript->heroActionBase.
+  void onCreated() override;
+
+  static void reflect(fh::Reflect<HeroActionBase>& r);
+};

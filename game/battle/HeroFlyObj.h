@@ -1,0 +1,30 @@
+#pragma once
+// A hero projectile ("Prefabs/Game/ArcherArrow" / "Prefabs/Game/MageAtk" + weapon id): hurts the
+// first enemy it touches, vanishes on a wall; the shooter's tween carries and ends it.
+#include <cstdint>
+
+#include "engine/core/component.h"
+#include "engine/core/reflect.h"
+
+class HeroScript;
+
+enum class HeroFlyObjType : int32_t {
+  Null = 0,  // never hits
+  ArcherArrow = 1,
+  MageAtk = 2,
+};
+
+class HeroFlyObj : public fh::Component {
+  FH_COMPONENT(HeroFlyObj, fh::Component)
+
+public:
+  HeroFlyObjType heroFlyObjType = HeroFlyObjType::Null;  // set in the template
+  fh::Ref<HeroScript> heroScript;                        // the shooter
+  int atk = 0;                                           // damage, fixed at launch
+
+  void init(HeroScript* shooter, int damage);
+
+  void onTriggerEnter(fh::Collider& other) override;
+
+  static void reflect(fh::Reflect<HeroFlyObj>& r);
+};

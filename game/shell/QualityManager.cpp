@@ -1,0 +1,5 @@
+#include "game/shell/QualityManager.h"
+
+void QualityManager::init() {}
+
+void QualityManager::setLevel(int) {}

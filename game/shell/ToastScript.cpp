@@ -1,0 +1,3 @@
+#include "game/shell/ToastScript.h"
+
+void ToastScript::show(const std::string&) {}
