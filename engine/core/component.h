@@ -18,6 +18,8 @@ class Collider;
 struct ControllerHit;
 struct ClassInfo;
 class Scene;
+template <class T>
+class Reflect;  // engine/core/reflect.h: headers may declare reflect() without including it
 
 class Component : public Object, public std::enable_shared_from_this<Component> {
 public:
