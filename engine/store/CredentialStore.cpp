@@ -507,12 +507,22 @@ std::unique_ptr<CredentialStore>& sharedCredentials() {
 }
 }  // namespace
 
+namespace {
+CredentialStore::Backend& sharedBackend() {
+  static CredentialStore::Backend b = CredentialStore::Backend::Automatic;
+  return b;
+}
+}  // namespace
+
 CredentialStore& CredentialStore::shared() {
   auto& slot = sharedCredentials();
-  if (!slot) slot = std::make_unique<CredentialStore>(dataDir());
+  if (!slot) slot = std::make_unique<CredentialStore>(dataDir(), sharedBackend());
   return *slot;
 }
 
-void CredentialStore::resetShared() { sharedCredentials().reset(); }
+void CredentialStore::resetShared(Backend backend) {
+  sharedCredentials().reset();
+  sharedBackend() = backend;
+}
 
 }  // namespace fh

@@ -34,9 +34,10 @@ public:
   std::filesystem::path secretFilePath() const { return dir_ / kSecretFileName; }
   std::filesystem::path keyFilePath() const { return dir_ / kKeyFileName; }
 
-  // The process-wide store on fh::dataDir(); resetShared() lets the next call follow a new folder.
+  // The process-wide store on fh::dataDir(); resetShared() lets the next call follow a new folder
+  // (tests pass Backend::File so that they never touch the desktop's keyring).
   static CredentialStore& shared();
-  static void resetShared();
+  static void resetShared(Backend backend = Backend::Automatic);
 
 private:
   enum class Service { Unknown, Available, Unavailable };

@@ -29,7 +29,7 @@ TestWorld::TestWorld(float fixedDt) : dt_(fixedDt) {
   resources().setRoots({FH_TEST_RESOURCES_DIR, FH_RESOURCES_DIR, FH_GENERATED_DIR});
   setDataDir(dataDir_.path());
   KeyValueStore::resetShared();
-  CredentialStore::resetShared();
+  CredentialStore::resetShared(CredentialStore::Backend::File);
   Engine::Options o;
   o.fixedDt = fixedDt;
   engine_ = std::make_unique<Engine>(o);

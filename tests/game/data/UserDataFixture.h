@@ -59,7 +59,7 @@ inline void resetProfileState() {
   resetAllTables();
   LanguageManager::reset();
   fh::KeyValueStore::resetShared();
-  fh::CredentialStore::resetShared();
+  fh::CredentialStore::resetShared(fh::CredentialStore::Backend::File);
 }
 
 class UserDataTest : public ::testing::Test {
