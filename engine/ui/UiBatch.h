@@ -1,0 +1,69 @@
+#pragma once
+// The UI's drawing as data: textured, coloured quads in window pixels (origin top-left), grouped
+// into commands by texture and clip rectangle. Built on the CPU every frame; the GL side only
+// uploads and draws it, so layout and drawing can be checked without a GL context.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/ui/UiSpace.h"
+
+namespace fh {
+
+// Which texture a quad samples: a sprite atlas or a page of the glyph cache (page 0 also holds
+// the white texels that plain-colour quads use).
+struct UiTexture {
+  enum class Kind : uint8_t { GlyphPage, Atlas };
+  Kind kind = Kind::GlyphPage;
+  const void* key = nullptr;  // the Atlas, or the glyph page
+  bool operator==(const UiTexture&) const = default;
+};
+
+struct UiVertex {
+  float x, y;      // window pixels
+  float u, v;
+  uint32_t rgba;   // premultiplied, R in the lowest byte
+};
+
+struct UiDrawCommand {
+  UiTexture texture;
+  bool clipped = false;
+  UiRect clip;          // window pixels, top-left origin (x, y is the upper-left corner)
+  uint32_t firstIndex = 0;
+  uint32_t indexCount = 0;
+};
+
+// Colour premultiplied by its alpha, packed for the vertex stream.
+uint32_t packPremultiplied(Color c);
+
+class UiBatch {
+public:
+  void clear();
+  // A quad from four canvas-space corners (lower-left, upper-left, upper-right, lower-right) and
+  // its texture coordinates (u0, v0 at the upper-left).
+  void quad(const UiTexture& tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, uint32_t rgba);
+  // Clip in canvas units for the quads that follow (none: unclipped).
+  void setClip(const UiRect* canvasClip);
+  // Skips a quad whose canvas-space bounds lie outside the current clip.
+  bool culled(const Vec2 corners[4]) const;
+
+  const std::vector<UiVertex>& vertices() const { return vertices_; }
+  const std::vector<uint32_t>& indices() const { return indices_; }
+  const std::vector<UiDrawCommand>& commands() const { return commands_; }
+  size_t quadCount() const { return vertices_.size() / 4; }
+
+  // Canvas-to-window mapping for this frame.
+  void setViewport(float scale, Vec2 windowSize) { scale_ = scale, half_ = windowSize * 0.5f; }
+
+private:
+  std::vector<UiVertex> vertices_;
+  std::vector<uint32_t> indices_;
+  std::vector<UiDrawCommand> commands_;
+  bool clipped_ = false;
+  UiRect clipCanvas_;
+  UiRect clipWindow_;
+  float scale_ = 1;
+  Vec2 half_{};
+};
+
+}  // namespace fh

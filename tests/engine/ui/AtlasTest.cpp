@@ -1,0 +1,194 @@
+#include "engine/core/resources.h"
+#include "engine/ui/Atlas.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "ui_fixture.h"
+
+namespace fh::test {
+namespace {
+
+bool near(const Color& a, const Color& b, float tol = 0.02f) {
+  return std::fabs(a.r - b.r) <= tol && std::fabs(a.g - b.g) <= tol && std::fabs(a.b - b.b) <= tol && std::fabs(a.a - b.a) <= tol;
+}
+
+Color centreOf(const Atlas& a, const std::string& name) {
+  const Sprite& s = a.sprite(name);
+  Color c = a.texel(s.px + s.pw / 2, s.py + s.ph / 2);
+  return c.a > 0 ? Color{c.r / c.a, c.g / c.a, c.b / c.a, c.a} : c;
+}
+
+TEST(AtlasShapes, FillsGradientsAndAntialiasedEdges) {
+  LogCapture log;
+  auto a = Atlas::fromJson(R"({"sprites": {
+    "box": {"size": [40, 20], "shapes": [{"type": "rect", "rect": [0, 0, 40, 20], "radius": 0, "fill": "#3366CC"}]},
+    "grad": {"size": [10, 100], "shapes": [{"type": "rect", "rect": [0, 0, 10, 100], "radius": 0,
+             "fill": {"linear": [[0, 0], [0, 100]], "stops": [[0, "#FF0000"], [1, "#0000FF"]]}}]},
+    "disc": {"size": [40, 40], "shapes": [{"type": "circle", "center": [20, 20], "radius": 15.25, "fill": "#FFFFFF"}]},
+    "ring": {"size": [40, 40], "shapes": [{"type": "circle", "center": [20, 20], "radius": 15, "outline": 4, "fill": "#FFFFFF"}]},
+    "tri": {"size": [40, 40], "shapes": [{"type": "polygon", "points": [[0, 40], [20, 0], [40, 40]], "fill": "#00FF00"}]},
+    "line": {"size": [40, 10], "shapes": [{"type": "stroke", "points": [[0, 5], [40, 5]], "width": 4, "fill": "#000000"}]},
+    "star": {"size": [40, 40], "shapes": [{"type": "star", "center": [20, 20], "outer": 18, "inner": 8, "fill": "#FFD700"}]},
+    "half": {"size": [10, 10], "shapes": [{"type": "rect", "rect": [0, 0, 10, 10], "radius": 0, "fill": "#FF000080"}]}
+  }})", "Atlas/unit");
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+  EXPECT_EQ(a->sprite("box").size, (Vec2{40, 20}));
+  EXPECT_TRUE(near(centreOf(*a, "box"), Color::fromHex("#3366CC")));
+  const Sprite& g = a->sprite("grad");
+  Color top = a->texel(g.px + 5, g.py + 1), bottom = a->texel(g.px + 5, g.py + g.ph - 2);
+  EXPECT_GT(top.r, 0.9f);
+  EXPECT_GT(bottom.b, 0.9f);
+  EXPECT_TRUE(near(centreOf(*a, "disc"), {1, 1, 1, 1}));
+  const Sprite& d = a->sprite("disc");
+  EXPECT_EQ(a->texel(d.px + 1, d.py + 1).a, 0) << "corners of a disc stay clear";
+  // The texel the disc's edge crosses is partly covered: anti-aliased.
+  float edge = a->texel(d.px + 20, d.py + 4).a;
+  EXPECT_GT(edge, 0.1f);
+  EXPECT_LT(edge, 0.9f);
+  EXPECT_EQ(centreOf(*a, "ring").a, 0) << "an outline leaves the middle empty";
+  EXPECT_TRUE(near(centreOf(*a, "tri"), {0, 1, 0, 1}));
+  EXPECT_EQ(a->texel(a->sprite("tri").px + 2, a->sprite("tri").py + 2).a, 0);
+  EXPECT_GT(centreOf(*a, "line").a, 0.95f);
+  EXPECT_GT(centreOf(*a, "star").a, 0.95f);
+  EXPECT_NEAR(a->texel(a->sprite("half").px + 5, a->sprite("half").py + 5).a, 0.5f, 0.01f);
+}
+
+TEST(AtlasShapes, GlyphsComeFromTheFont) {
+  if (!FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  LogCapture log;
+  auto a = Atlas::fromJson(R"({"sprites": {"plus": {"size": [40, 40], "shapes": [
+    {"type": "glyph", "char": "+", "center": [20, 20], "size": 40, "fill": "#FFFFFF", "bold": true}]},
+    "han": {"size": [40, 40], "shapes": [{"type": "glyph", "char": "英", "center": [20, 20], "size": 36, "fill": "#FFFFFF"}]}}})",
+                           "Atlas/glyphs");
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_GT(centreOf(*a, "plus").a, 0.8f) << "the cross of a + passes through its centre";
+  EXPECT_GT(a->meanColour("han").a, 0.1f);
+}
+
+struct BadCase {
+  const char* json;
+  const char* message;
+};
+
+TEST(AtlasBadInput, ABrokenSpriteIsAPlaceholderWithOneErrorNamingAtlasAndSprite) {
+  const BadCase cases[] = {
+      {R"({"sprites": {"s": {"size": [10, 10], "shapes": [{"type": "blob"}]}}})", "unknown shape type 'blob'"},
+      {R"({"sprites": {"s": {"size": [10], "shapes": []}}})", "\"size\""},
+      {R"({"sprites": {"s": {"size": [10, 10], "shapes": [{"type": "rect", "rect": [0, 0, 5, 5], "fill": "#12"}]}}})", "bad colour"},
+      {R"({"sprites": {"s": {"size": [10, 10], "shapes": [{"type": "circle", "center": [5, 5], "radius": 3, "fill": "$nope"}]}}})",
+       "'$nope'"},
+      {R"({"sprites": {"s": {"extends": "ghost"}}})", "extends"},
+      {R"({"sprites": {"s": {"size": [10, 10], "shapes": [{"type": "glyph", "char": "ab", "center": [5, 5], "size": 8}]}}})",
+       "exactly one character"},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    auto a = Atlas::fromJson(c.json, "Atlas/bad");
+    ASSERT_TRUE(a);
+    ASSERT_EQ(log.lines().size(), 1u) << c.json;
+    EXPECT_NE(log.lines()[0].find("Atlas/bad"), std::string::npos);
+    EXPECT_NE(log.lines()[0].find("'s'"), std::string::npos);
+    EXPECT_NE(log.lines()[0].find(c.message), std::string::npos) << log.lines()[0];
+    ASSERT_TRUE(a->has("s"));
+    EXPECT_TRUE(a->sprite("s").placeholder);
+    Color m = a->meanColour("s");
+    EXPECT_GT(m.r, 0.5f);
+    EXPECT_GT(m.b, 0.5f);
+    EXPECT_LT(m.g, 0.3f) << "magenta, impossible to miss";
+  }
+}
+
+TEST(AtlasBadInput, AMissingSpriteIsReportedOnce) {
+  LogCapture log;
+  auto a = Atlas::fromJson(R"({"sprites": {}})", "Atlas/empty");
+  EXPECT_TRUE(a->sprite("icon_99").placeholder);
+  EXPECT_TRUE(a->sprite("icon_99").placeholder);
+  EXPECT_EQ(log.count("no sprite 'icon_99'"), 1u);
+  EXPECT_NE(log.lines()[0].find("Atlas/empty"), std::string::npos);
+}
+
+TEST(AtlasBadInput, TextThatIsNotJsonGivesAnAtlasOfPlaceholders) {
+  LogCapture log;
+  auto a = Atlas::fromJson("{\"sprites\": ", "Atlas/cut");
+  EXPECT_TRUE(a->broken());
+  EXPECT_TRUE(a->sprite("anything").placeholder);
+  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("Atlas/cut"), std::string::npos);
+}
+
+using AtlasImages = UiTest;
+
+TEST_F(AtlasImages, ImagesTakeSpritesByAtlasPathAndName) {
+  auto* o = make(R"({"name": "img", "rect": {"size": [1, 1]}, "components": [{"type": "Image", "sprite": "Ui/TestAtlas:red_box"}]})", canvas);
+  auto* img = o->getComponent<Image>();
+  ASSERT_TRUE(img->currentSprite());
+  EXPECT_FALSE(img->currentSprite()->placeholder);
+  img->setNativeSize();
+  EXPECT_EQ(o->getComponent<RectTransform>()->size(), (Vec2{20, 10}));
+  img->setSprite(SpriteRef{"Ui/TestAtlas", "blue_dot"});
+  EXPECT_TRUE(img->currentSprite()->sliced());
+  EXPECT_TRUE(near(centreOf(*Atlas::load("Ui/TestAtlas"), "blue_dot"), {0, 0, 1, 1}));
+  // A broken file and a missing atlas: placeholders, one error each naming atlas and sprite.
+  resources().clearCache();
+  world->log().clear();
+  img->setSprite(SpriteRef{"Ui/BrokenAtlas", "a"});
+  EXPECT_TRUE(img->currentSprite()->placeholder);
+  img->setSprite(SpriteRef{"Atlas/none", "icon_1"});
+  EXPECT_TRUE(img->currentSprite()->placeholder);
+  EXPECT_TRUE(img->currentSprite()->placeholder);
+  EXPECT_EQ(world->log().count("Ui/BrokenAtlas"), 1u);
+  EXPECT_EQ(world->log().count("Atlas/none"), 1u);
+  EXPECT_TRUE(world->log().contains("icon_1"));
+}
+
+TEST_F(AtlasImages, NineSlicedImagesKeepTheirCorners) {
+  auto* o = make(R"({"name": "img", "rect": {"size": [200, 100]}, "components": [{"type": "Image", "sprite": "Ui/TestAtlas:blue_dot"}]})", canvas);
+  UiBatch batch;
+  batch.setViewport(1, {720, 1560});
+  o->getComponent<Image>()->populate(batch, Affine2{}, {1, 1, 1, 1});
+  ASSERT_EQ(batch.quadCount(), 9u);
+  // The lower-left corner quad is 4 x 4 units, as the border says.
+  const auto& v = batch.vertices();
+  EXPECT_NEAR(v[3].x - v[0].x, 4, 1e-3);
+  EXPECT_NEAR(v[0].y - v[1].y, 4, 1e-3);
+  // A horizontal fill of 0.3 cuts the quads at 30% of the width.
+  auto* img = o->getComponent<Image>();
+  img->fillMethod = "horizontal";
+  img->fillAmount = 0.3f;
+  batch.clear();
+  img->populate(batch, Affine2{}, {1, 1, 1, 1});
+  float maxX = -1e9f;
+  for (const auto& vx : batch.vertices()) maxX = std::max(maxX, vx.x);
+  EXPECT_NEAR(maxX, 360 - 100 + 60, 1e-3);  // window pixels: the canvas centre is at x 360
+}
+
+// Every shipped atlas loads without an error and has the sprites the screens name.
+TEST(AtlasShipped, AllSevenLoadCleanly) {
+  if (!FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  const std::map<std::string, std::vector<std::string>> needed = {
+      {"Atlas/login", {"logo", "btn_login"}},
+      {"Atlas/main", {"btn_green", "btn_blue", "btn_orange", "btn_red", "panel_bg", "tab_on", "tab_off"}},
+      {"Atlas/icon", {"icon_1", "icon_2", "icon_10", "buff_1", "buff_13", "skill_1", "skill_4"}},
+      {"Atlas/hero", {"btn_choice1", "btn_choice2", "btn_choice3", "btn_choice4"}},
+      {"Atlas/game", {"joystick_bg", "joystick_knob", "bar_bg", "bar_hp", "buffbg_1", "buffbg_2", "buffbg_3",
+                      "buffbg_small_1", "buffbg_small_2", "buffbg_small_3"}},
+      {"Atlas/shop", {"shop_gold_small", "shop_gold_large", "shop_diamond_free", "shop_talent_small"}},
+      {"Atlas/map", {"map1_3_1", "dot_hero"}},
+  };
+  resources().setRoots({FH_RESOURCES_DIR});
+  for (const auto& [path, sprites] : needed) {
+    LogCapture log;
+    auto a = Atlas::load(path);
+    ASSERT_TRUE(a) << path;
+    EXPECT_TRUE(log.lines().empty()) << path << ": " << log.lines().front();
+    for (const auto& s : sprites) {
+      ASSERT_TRUE(a->has(s)) << path << ":" << s;
+      EXPECT_GT(a->meanColour(s).a, 0.05f) << path << ":" << s << " is empty";
+    }
+    EXPECT_LE(a->width(), 2048) << path;
+  }
+  resources().setRoots({FH_RESOURCES_DIR, FH_GENERATED_DIR});
+}
+
+}  // namespace
+}  // namespace fh::test

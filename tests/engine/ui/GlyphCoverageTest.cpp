@@ -1,0 +1,94 @@
+// Every character of the game's Chinese texts must render with the font found through fontconfig.
+// The texts come from the design notes beside the clone when present; a generated list of their
+// characters is kept in tests/resources so that the check runs without them.
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/ui/Font.h"
+#include "support/harness.h"
+
+namespace fh::test {
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The characters of every double-quoted text (quotes paired within a line) that holds a Han character.
+std::set<char32_t> quotedChineseChars(const std::string& text) {
+  std::set<char32_t> out;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t open = line.find('"');
+    while (open != std::string::npos) {
+      size_t close = line.find('"', open + 1);
+      if (close == std::string::npos) break;
+      std::u32string s = utf8ToU32(line.substr(open + 1, close - open - 1));
+      bool han = false;
+      for (char32_t c : s) han = han || (c >= 0x4E00 && c <= 0x9FFF);
+      if (han) out.insert(s.begin(), s.end());
+      open = line.find('"', close + 1);
+    }
+  }
+  return out;
+}
+
+std::set<char32_t> committedChars() {
+  std::string text = readFile(std::filesystem::path(FH_TEST_RESOURCES_DIR) / "game_text_chars.txt");
+  std::set<char32_t> out;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line))
+    if (!line.empty() && line[0] != '#')
+      for (char32_t c : utf8ToU32(line)) out.insert(c);
+  return out;
+}
+
+std::string missingGlyphs(const std::set<char32_t>& chars) {
+  TTF_Font* f = FontLibrary::instance().font(32);
+  std::u32string missing;
+  for (char32_t c : chars)
+    if (!TTF_GlyphIsProvided32(f, static_cast<Uint32>(c))) missing += c;
+  return u32ToUtf8(missing);
+}
+
+TEST(UiGlyphCoverage, TheFontIsFoundThroughFontconfig) {
+  auto m = FontLibrary::locate();
+  ASSERT_TRUE(m) << "no CJK font: install the Debian package fonts-wqy-microhei";
+  EXPECT_TRUE(std::filesystem::exists(m->file));
+  EXPECT_NE(m->family.find("WenQuanYi"), std::string::npos) << m->family << " at " << m->file;
+  ASSERT_TRUE(FontLibrary::instance().available());
+}
+
+TEST(UiGlyphCoverage, EveryCharacterOfTheCommittedListRenders) {
+  ASSERT_TRUE(FontLibrary::instance().available());
+  auto chars = committedChars();
+  ASSERT_GT(chars.size(), 200u);
+  EXPECT_EQ(missingGlyphs(chars), "");
+}
+
+TEST(UiGlyphCoverage, EveryCharacterOfTheGameTextsRenders) {
+  auto notes = std::filesystem::path(FH_TEST_RESOURCES_DIR) / ".." / ".." / ".." / "shared" / "spec.md";
+  if (!std::filesystem::exists(notes)) GTEST_SKIP() << "no design notes at " << notes << ": the committed list is checked instead";
+  ASSERT_TRUE(FontLibrary::instance().available());
+  auto chars = quotedChineseChars(readFile(notes));
+  ASSERT_GT(chars.size(), 100u);
+  EXPECT_EQ(missingGlyphs(chars), "");
+  // The committed list keeps up with the texts.
+  auto committed = committedChars();
+  std::u32string absent;
+  for (char32_t c : chars)
+    if (!committed.count(c)) absent += c;
+  EXPECT_EQ(u32ToUtf8(absent), "") << "regenerate tests/resources/game_text_chars.txt";
+}
+
+}  // namespace
+}  // namespace fh::test
