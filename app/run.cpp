@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "app/demo/DemoScene.h"
+#include "app/script/ScriptRunner.h"
 #include "app/showcase/ShowcaseScene.h"
+#include "app/showcase/UiShowcase.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -58,9 +60,20 @@ int run(const Options& options) {
       log().error("could not build the showcase scene {}", kShowcaseScenePath);
       return 1;
     }
+  } else if (options.showcase == "ui") {
+    if (!buildUiShowcase()) {
+      log().error("could not build the UI showcase {}", kUiShowcasePath);
+      return 1;
+    }
   } else if (!buildDemoScene()) {
     log().error("could not build the demo scene {}", kDemoScenePath);
     return 1;
+  }
+
+  std::shared_ptr<ScriptRunner> script;
+  if (!options.script.empty()) {
+    script = startScriptFile(engine, options.script);  // a parse error is printed as FILE:LINE: ...
+    if (!script) return ScriptRunner::kParseError;
   }
 
   if (!options.screenshots.empty()) {
@@ -79,6 +92,7 @@ int run(const Options& options) {
                   r->cachedMeshCount());
     }
   }
+  if (script && !script->finished()) return script->stopUnfinished(engine);
   return engine.exitCode();
 }
 

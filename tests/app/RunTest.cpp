@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <sys/wait.h>
@@ -21,7 +23,9 @@ struct RunResult {
 
 RunResult runProgram(const std::string& args) {
   RunResult r;
-  std::string cmd = std::string(FH_BINARY_DIR) + "/fourheroes " + args + " 2>/dev/null";
+  // Rendering runs use SDL's offscreen driver: no display is needed.
+  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(FH_BINARY_DIR) + "/fourheroes " +
+                    args + " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf{};
@@ -85,4 +89,47 @@ TEST(Program, HeadlessDemoRunPrintsTheFrameSummary) {
 
 TEST(Program, ABadOptionExitsWithStatus2) {
   EXPECT_EQ(runProgram("--frames nope").status, 2);
+}
+
+TEST(Program, ScriptedRunsEndWithTheScriptsStatus) {
+  fh::test::TempDir dir;
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::string path = (dir.path() / name).string();
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    return path;
+  };
+  std::string common = "--headless --fixed-dt 0.016666667 --frames 2000 --data-dir " + dir.path().string() + " --script ";
+  std::string good = write("good.txt",
+                           "# the demo scene spawns on a repeating call\n"
+                           "wait 0.5s\n"
+                           "expect DemoScene/spawner exists\n"
+                           "expect DemoScene/spawner.DemoSpawner.spawned >= 2\n"
+                           "expect DemoScene/tower active\n"
+                           "wait 5s\n"
+                           "expect DemoScene/tower missing\n");
+  EXPECT_EQ(runProgram(common + good).status, 0);
+
+  std::string bad = write("bad.txt", "wait 3\nexpect DemoScene/spawner.DemoSpawner.spawned > 1000\n");
+  EXPECT_EQ(runProgram(common + bad).status, 3);
+
+  std::string broken = write("broken.txt", "wait 3\nfrobnicate 1 2\n");
+  EXPECT_EQ(runProgram(common + broken).status, 2);
+}
+
+TEST(Program, KeyPSavesAScreenshotNamedByTheTimeStamp) {
+  fh::test::TempDir dir;
+  std::string script = (dir.path() / "shot.txt").string();
+  FILE* f = std::fopen(script.c_str(), "w");
+  std::fputs("wait 10\nkey P\nwait 5\n", f);
+  std::fclose(f);
+  auto r = runProgram("--showcase --fixed-dt 0.016666667 --frames 200 --data-dir " + dir.path().string() +
+                      " --script " + script + " </dev/null");
+  if (r.status == 1) GTEST_SKIP() << "no GL context here (offscreen driver)";
+  ASSERT_EQ(r.status, 0);
+  int pngs = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir.path() / "screenshots"))
+    if (e.path().extension() == ".png" && e.path().stem().string().size() >= 10) ++pngs;
+  EXPECT_EQ(pngs, 1);
 }
