@@ -202,6 +202,11 @@ bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& 
     }
     return true;
   }
+  if (cmd == "type") {
+    if (!arity(1, "one quoted text")) return false;
+    c.kind = K::Type;
+    return text(1, c.text);
+  }
   if (cmd == "click") {
     if (!arity(1, "one argument (an object path)")) return false;
     c.kind = K::Click;

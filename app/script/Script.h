@@ -35,6 +35,7 @@ struct ScriptCommand {
     Tap,                 // a
     Drag,                // a -> b over frames
     Key,                 // name
+    Type,                // text typed into the focused field
     Click,               // path
     Screenshot,          // file (as written)
     ExpectExists,        // path

@@ -160,6 +160,7 @@ std::optional<ScriptRunner::Step> ScriptRunner::run(Engine& engine, const Script
       return Step{phase_ == c.frames, 1, 0};
     }
     case K::Key: input_->key(c.name); return oneFrame;
+    case K::Type: input_->type(c.text); return oneFrame;
     case K::Click: {
       GameObject* obj = engine.scene().root().findChild(c.path);
       if (!obj) {

@@ -133,3 +133,37 @@ TEST(Program, KeyPSavesAScreenshotNamedByTheTimeStamp) {
     if (e.path().extension() == ".png" && e.path().stem().string().size() >= 10) ++pngs;
   EXPECT_EQ(pngs, 1);
 }
+
+// The UI showcase driven as a player would: clicks, typing, scrolling, a blocker, a screenshot.
+TEST(Program, ScriptedUiShowcase) {
+  fh::test::TempDir dir;
+  std::string script = (dir.path() / "ui.txt").string();
+  FILE* f = std::fopen(script.c_str(), "w");
+  std::fputs(
+      "wait 5\n"
+      "click Canvas/panel/btn_count\n"
+      "click Canvas/panel/btn_count\n"
+      "expect Canvas/panel/txt_count text == \"点击次数: 2\"\n"
+      "click Canvas/panel/input_name\n"
+      "type \"Heroo\"\n"
+      "key Backspace\n"
+      "type \"王\"\n"
+      "expect Canvas/panel/input_name text == \"Hero王\"\n"
+      "expect Canvas/list.ScrollList.scroll == 0\n"
+      "drag 0 -420 0 -170 12\n"
+      "release\n"
+      "wait 10\n"
+      "expect Canvas/list.ScrollList.scroll > 100\n"
+      "click Canvas_High/btn_blocker\n"
+      "expect Canvas_High/blocker active\n"
+      "click Canvas/panel/btn_count\n"
+      "expect Canvas/panel/txt_count text == \"点击次数: 2\"\n"
+      "screenshot ui.png\n",
+      f);
+  std::fclose(f);
+  auto r = runProgram("--showcase ui --fixed-dt 0.016666667 --frames 400 --data-dir " + dir.path().string() +
+                      " --script " + script + " </dev/null");
+  if (r.status == 1) GTEST_SKIP() << "no GL context here (offscreen driver)";
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "ui.png"));
+}

@@ -57,6 +57,7 @@ std::string describe(const ScriptCommand& c) {
     case K::Tap: o << "tap "; pt(c.a); break;
     case K::Drag: o << "drag "; pt(c.a); o << " -> "; pt(c.b); o << " in " << c.frames; break;
     case K::Key: o << "key " << c.name; break;
+    case K::Type: o << "type [" << c.text << "]"; break;
     case K::Click: o << "click [" << c.path << "]"; break;
     case K::Screenshot: o << "screenshot [" << c.name << "]"; break;
     case K::ExpectExists: o << "[" << c.path << "] exists"; break;
@@ -88,6 +89,7 @@ TEST(ScriptParse, EveryCommand) {
       {"press -10 20.5", "press -10 20.5"},
       {"move 3 -4", "move 3 -4"},
       {"release", "release"},
+      {"type \"Hero 王\"", "type [Hero 王]"},
       {"tap 0 -700", "tap 0 -700"},
       {"drag 0 0 100 -50 4", "drag 0 0 -> 100 -50 in 4"},
       {"key Escape", "key Escape"},
