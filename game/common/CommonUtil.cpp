@@ -1,6 +1,7 @@
 #include "game/common/CommonUtil.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/ui/UiSpace.h"
 
 #include <chrono>
 #include <cmath>
@@ -153,4 +154,21 @@ float CommonUtil::angleToRadian(float angle) {
 
 std::string CommonUtil::getCurrentAnimatorName(const fh::Animator* animator) {
   return animator ? animator->currentClipName() : std::string();
+}
+
+fh::Vec2 CommonUtil::WorldPosToUI(const fh::Camera* worldCamera, fh::Vec3 worldPos) {
+  if (!worldCamera) return {};
+  return fh::UiSpace::worldToCanvas(*worldCamera, worldPos);
+}
+
+fh::Vec2 CommonUtil::getCurMousePosToUI(const fh::GameObject* canvas) { return fh::UiSpace::pointerToCanvas(canvas); }
+
+bool CommonUtil::mousePosIsInContent(const fh::GameObject* canvas, const fh::GameObject* content) {
+  return content && fh::UiSpace::pointerIsInContent(canvas, *content);
+}
+
+fh::Vec3 CommonUtil::TouchPosToWorldPos(fh::Vec2 screenPos) {
+  fh::Vec3 p = fh::UiSpace::screenToUiWorld(screenPos);
+  p.z = 0;
+  return p;
 }

@@ -10,6 +10,7 @@
 
 namespace fh {
 class Animator;
+class Camera;
 class GameObject;
 }
 
@@ -47,6 +48,16 @@ public:
   // The entry nearest to obj that is closer than 10000; the earliest of equally near ones.
   static fh::GameObject* minDistance(const fh::GameObject* obj, const std::vector<fh::GameObject*>& list);
   static float angleToRadian(float angle);
+
+  // World point seen by worldCamera, in local coordinates of the main canvas (health bars and
+  // floating texts over 3D characters).
+  static fh::Vec2 WorldPosToUI(const fh::Camera* worldCamera, fh::Vec3 worldPos);
+  // The pointer in local coordinates of the given canvas (the main canvas when none).
+  static fh::Vec2 getCurMousePosToUI(const fh::GameObject* canvas);
+  // The pointer lies in content's rectangle centred on its local position; bounds inclusive.
+  static bool mousePosIsInContent(const fh::GameObject* canvas, const fh::GameObject* content);
+  // The world point on the UI plane under a screen point (origin bottom-left); z is 0.
+  static fh::Vec3 TouchPosToWorldPos(fh::Vec2 screenPos);
 
   // The clip the animator plays on its base layer (while cross-fading: the clip faded into); "" for none.
   static std::string getCurrentAnimatorName(const fh::Animator* animator);

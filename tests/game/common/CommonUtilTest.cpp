@@ -6,6 +6,10 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/object.h"
+#include "engine/input/input.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "game/common/CommonUtil.h"
 #include "support/harness.h"
 
@@ -227,4 +231,31 @@ TEST(CommonUtilAnimator, CurrentAnimatorNameIsTheBaseLayerClipOrEmpty) {
   anim->crossFade("run", 0.2f);
   world.step();
   EXPECT_EQ(CommonUtil::getCurrentAnimatorName(anim), "run") << "during a cross-fade: the clip faded into";
+}
+
+TEST(CommonUtilUi, PointerInContentBoundsInclusiveAndTouchOnTheUiPlane) {
+  fh::test::TestWorld world;
+  fh::Screen::setSize(720, 1560);  // one window pixel per canvas unit
+  fh::GameObject* canvas = nullptr;
+  fh::Canvas::createStandard(&canvas, nullptr);
+  auto box = world.create("box", canvas);
+  auto* rt = box->addComponent<fh::RectTransform>();
+  rt->setSize({100, 40});
+  box->transform().setLocalPosition({50, 0, 0});
+  // Window pixel (x, y) from the top-left is canvas (x - 360, 780 - y).
+  struct Case {
+    fh::Vec2 window;
+    bool inside;
+  };
+  for (Case c : {Case{{360 + 100, 780}, true}, Case{{360 + 100, 780 - 20}, true}, Case{{360 + 101, 780}, false},
+                 Case{{360, 780 + 21}, false}, Case{{360 + 50, 780}, true}}) {
+    fh::Input::instance().scripted().move(c.window.x, c.window.y);
+    world.step();
+    EXPECT_EQ(CommonUtil::mousePosIsInContent(canvas, box.get()), c.inside) << c.window.x << "," << c.window.y;
+  }
+  EXPECT_FALSE(CommonUtil::mousePosIsInContent(canvas, nullptr));
+  fh::Vec3 w = CommonUtil::TouchPosToWorldPos({360 + 10, 780 + 20});  // screen pixels, origin bottom-left
+  EXPECT_NEAR(w.x, 10, 1e-3);
+  EXPECT_NEAR(w.y, 20, 1e-3);
+  EXPECT_EQ(w.z, 0);
 }
