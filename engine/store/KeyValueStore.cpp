@@ -240,9 +240,12 @@ std::string KeyValueStore::checkUsable() {
 bool KeyValueStore::createSchemaAndStatements() {
   // WAL: a commit appends to the log instead of rewriting pages. synchronous=NORMAL keeps every
   // committed change across a crash of the game; only a power loss may drop the last commits.
+  // secure_delete: a deleted value (a plain password taken over by the credential store) leaves
+  // no bytes behind in the file.
   const char* setup =
       "PRAGMA journal_mode=WAL;"
       "PRAGMA synchronous=NORMAL;"
+      "PRAGMA secure_delete=ON;"
       "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, "
       "type TEXT NOT NULL CHECK (type IN ('int','real','text')), value);";
   if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
