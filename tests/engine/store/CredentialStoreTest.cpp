@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "support/harness.h"
 #include "engine/store/KeyValueStore.h"
 
 namespace fh {
@@ -18,20 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::random_device rd;
-    path = fs::temp_directory_path() /
-           ("fh-credstore-" + std::to_string(::getpid()) + "-" + std::to_string(rd()) + "-" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using fh::test::TempDir;
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -54,7 +42,7 @@ const std::string kSecret = "hunter2-\xE5\xAF\x86\xE7\xA0\x81-Zq8!";  // "密码
 class CredentialStoreTest : public ::testing::Test {
 protected:
   TempDir dir;
-  CredentialStore store{dir.path, CredentialStore::Backend::File};
+  CredentialStore store{dir.path(), CredentialStore::Backend::File};
 };
 
 TEST_F(CredentialStoreTest, SavesLoadsAndRemovesPerAccount) {
@@ -76,7 +64,7 @@ TEST_F(CredentialStoreTest, SavesLoadsAndRemovesPerAccount) {
 
 TEST_F(CredentialStoreTest, ASecondStoreOnTheSameFolderReadsTheSecretBack) {
   ASSERT_TRUE(store.save("alice", kSecret));
-  CredentialStore later(dir.path, CredentialStore::Backend::File);
+  CredentialStore later(dir.path(), CredentialStore::Backend::File);
   EXPECT_EQ(later.load("alice"), kSecret);
 }
 
@@ -99,16 +87,16 @@ TEST_F(CredentialStoreTest, KeyAndSecretFilesAreOwnerOnlyWhateverTheUmask) {
 
 TEST_F(CredentialStoreTest, TheSecretAppearsInNoFileAndNoLogLine) {
   LogCapture cap;
-  KeyValueStore prefs(dir.path);  // the prefs file lives in the same folder
+  KeyValueStore prefs(dir.path());  // the prefs file lives in the same folder
   prefs.setString("account", "alice");
   ASSERT_TRUE(store.save("alice", kSecret));
   ASSERT_EQ(store.load("alice"), kSecret);
-  CredentialStore(dir.path, CredentialStore::Backend::File).load("alice");
+  CredentialStore(dir.path(), CredentialStore::Backend::File).load("alice");
   prefs.close();
 
   const std::string key = readFile(store.keyFilePath());
   int files = 0;
-  for (auto& e : fs::recursive_directory_iterator(dir.path)) {
+  for (auto& e : fs::recursive_directory_iterator(dir.path())) {
     if (!e.is_regular_file()) continue;
     ++files;
     const std::string bytes = readFile(e.path());
@@ -156,7 +144,7 @@ TEST_F(CredentialStoreTest, ATamperedFileReadsAsNoSecretAndIsReplacedOnTheNextSa
   ASSERT_TRUE(store.save("alice", "fresh"));
   EXPECT_EQ(store.load("alice"), "fresh");
   int aside = 0;
-  for (auto& e : fs::directory_iterator(dir.path))
+  for (auto& e : fs::directory_iterator(dir.path()))
     if (e.path().filename().string().rfind("credentials.bin.corrupt-", 0) == 0) {
       ++aside;
       EXPECT_EQ(readFile(e.path()), bytes) << "the damaged file is kept";
@@ -183,7 +171,7 @@ TEST_F(CredentialStoreTest, AMalformedKeyIsKeptAsideTogetherWithItsSecrets) {
   EXPECT_EQ(store.load("alice"), "fresh");
   EXPECT_EQ(modeOf(store.keyFilePath()), 0600);
   int keysAside = 0, filesAside = 0;
-  for (auto& e : fs::directory_iterator(dir.path)) {
+  for (auto& e : fs::directory_iterator(dir.path())) {
     std::string n = e.path().filename().string();
     keysAside += n.rfind("credentials.key.corrupt-", 0) == 0;
     filesAside += n.rfind("credentials.bin.corrupt-", 0) == 0;
@@ -194,7 +182,7 @@ TEST_F(CredentialStoreTest, AMalformedKeyIsKeptAsideTogetherWithItsSecrets) {
 
 TEST(CredentialStoreFolder, IsCreatedOnTheFirstSave) {
   TempDir dir;
-  CredentialStore store(dir.path / "not" / "yet", CredentialStore::Backend::File);
+  CredentialStore store(dir.path() / "not" / "yet", CredentialStore::Backend::File);
   ASSERT_TRUE(store.save("alice", kSecret));
   EXPECT_EQ(store.load("alice"), kSecret);
 }

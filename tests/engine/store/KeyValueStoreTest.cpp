@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "support/harness.h"
 #include "engine/core/paths.h"
 
 namespace fh {
@@ -22,20 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::random_device rd;
-    path = fs::temp_directory_path() /
-           ("fh-kvstore-" + std::to_string(::getpid()) + "-" + std::to_string(rd()) + "-" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using fh::test::TempDir;
 
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -69,7 +57,7 @@ std::vector<fs::path> asideFiles(const fs::path& dir) {
 class KeyValueStoreTest : public ::testing::Test {
 protected:
   TempDir dir;
-  KeyValueStore store{dir.path};
+  KeyValueStore store{dir.path()};
 };
 
 // ---- values -------------------------------------------------------------------------------
@@ -172,11 +160,11 @@ INSTANTIATE_TEST_SUITE_P(AllPairs, KeyValueStoreMismatchTest,
 
 TEST_F(KeyValueStoreTest, RowsItCannotReadReturnTheDefaultWithALogLine) {
   store.close();
-  rawExec(dir.path / "prefs.sqlite",
+  rawExec(dir.path() / "prefs.sqlite",
           "INSERT INTO prefs VALUES('big', 'int', 1099511627776);"
           "INSERT INTO prefs VALUES('intAsText', 'int', 'seven');"
           "INSERT INTO prefs VALUES('textAsBlob', 'text', x'00ff');");
-  store.open(dir.path);
+  store.open(dir.path());
   LogCapture cap;
   EXPECT_EQ(store.getInt("big", 3), 3);
   EXPECT_TRUE(cap.contains("\"big\" holds an int outside 32 bits"));
@@ -204,7 +192,7 @@ TEST_F(KeyValueStoreTest, DeleteAllEmptiesTheStoreDurably) {
   store.setString("GiftKey_abc", "x");
   ASSERT_TRUE(store.deleteAll());
   for (const char* k : {"a", "MusicVolume", "GiftKey_abc"}) EXPECT_FALSE(store.hasKey(k)) << k;
-  KeyValueStore other(dir.path);
+  KeyValueStore other(dir.path());
   EXPECT_FALSE(other.hasKey("a"));
   store.setInt("after", 4);  // still writable after the wipe
   EXPECT_EQ(other.getInt("after", 0), 4);
@@ -217,14 +205,14 @@ TEST_F(KeyValueStoreTest, EveryChangeIsCommittedAndSeenByASecondStoreOnTheSameFo
   store.setFloat("SoundVolume", 0.75f);
   store.setString("name", "旅人");
   // Read while the first one is still open: nothing waits for a close or a flush.
-  KeyValueStore second(dir.path);
+  KeyValueStore second(dir.path());
   EXPECT_EQ(second.getInt("userExp", 0), 1200);
   EXPECT_EQ(second.getFloat("SoundVolume", 0.0f), 0.75f);
   EXPECT_EQ(second.getString("name", ""), "旅人");
 
   store.close();
   second.close();
-  KeyValueStore third(dir.path);
+  KeyValueStore third(dir.path());
   EXPECT_EQ(third.getInt("userExp", 0), 1200);
   EXPECT_TRUE(third.movedAsidePath().empty());
 }
@@ -232,7 +220,7 @@ TEST_F(KeyValueStoreTest, EveryChangeIsCommittedAndSeenByASecondStoreOnTheSameFo
 TEST_F(KeyValueStoreTest, FileHoldsTheAgreedTableInWalMode) {
   store.setInt("k", 1);
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((dir.path / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open((dir.path() / "prefs.sqlite").c_str(), &db), SQLITE_OK);
   sqlite3_stmt* s = nullptr;
   sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name = 'prefs'", -1, &s, nullptr);
   ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
@@ -254,7 +242,7 @@ TEST_F(KeyValueStoreTest, FileHoldsTheAgreedTableInWalMode) {
 
 TEST(KeyValueStoreOpen, CreatesAMissingDataFolder) {
   TempDir dir;
-  fs::path nested = dir.path / "a" / "b";
+  fs::path nested = dir.path() / "a" / "b";
   KeyValueStore store(nested);
   EXPECT_TRUE(store.isPersistent());
   EXPECT_TRUE(fs::exists(nested / "prefs.sqlite"));
@@ -262,11 +250,11 @@ TEST(KeyValueStoreOpen, CreatesAMissingDataFolder) {
 
 TEST(KeyValueStoreOpen, AnEmptyFileIsANewStoreNotACorruptOne) {
   TempDir dir;
-  writeFile(dir.path / "prefs.sqlite", "");
-  KeyValueStore store(dir.path);
+  writeFile(dir.path() / "prefs.sqlite", "");
+  KeyValueStore store(dir.path());
   EXPECT_TRUE(store.isPersistent());
   EXPECT_TRUE(store.movedAsidePath().empty());
-  EXPECT_TRUE(asideFiles(dir.path).empty());
+  EXPECT_TRUE(asideFiles(dir.path()).empty());
   EXPECT_TRUE(store.setInt("k", 1));
 }
 
@@ -281,14 +269,14 @@ class KeyValueStoreBadFileTest : public ::testing::TestWithParam<BadFileCase> {}
 
 TEST_P(KeyValueStoreBadFileTest, IsMovedAsideKeptAndTheStoreStartsEmpty) {
   TempDir dir;
-  const fs::path file = dir.path / "prefs.sqlite";
+  const fs::path file = dir.path() / "prefs.sqlite";
   GetParam().make(file);
   const std::string original = readFile(file);
 
   LogCapture cap;
-  KeyValueStore store(dir.path);
+  KeyValueStore store(dir.path());
 
-  auto aside = asideFiles(dir.path);
+  auto aside = asideFiles(dir.path());
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(store.movedAsidePath(), aside[0]);
   EXPECT_EQ(readFile(aside[0]), original) << "the old file is kept byte for byte";
@@ -300,9 +288,9 @@ TEST_P(KeyValueStoreBadFileTest, IsMovedAsideKeptAndTheStoreStartsEmpty) {
   // The fresh file works and persists.
   ASSERT_TRUE(store.setInt("curUseHeroId", 3));
   store.close();
-  KeyValueStore again(dir.path);
+  KeyValueStore again(dir.path());
   EXPECT_EQ(again.getInt("curUseHeroId", 1), 3);
-  EXPECT_EQ(asideFiles(dir.path).size(), 1u);
+  EXPECT_EQ(asideFiles(dir.path()).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -338,29 +326,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyValueStoreOpen, CompanionWalAndShmFilesMoveWithTheBadFile) {
   TempDir dir;
-  const fs::path file = dir.path / "prefs.sqlite";
+  const fs::path file = dir.path() / "prefs.sqlite";
   writeFile(file, "garbage garbage garbage garbage");
-  writeFile(dir.path / "prefs.sqlite-wal", "old wal");
-  writeFile(dir.path / "prefs.sqlite-shm", "old shm");
-  KeyValueStore store(dir.path);
+  writeFile(dir.path() / "prefs.sqlite-wal", "old wal");
+  writeFile(dir.path() / "prefs.sqlite-shm", "old shm");
+  KeyValueStore store(dir.path());
   fs::path aside = store.movedAsidePath();
   ASSERT_FALSE(aside.empty());
   EXPECT_EQ(readFile(aside.string() + "-wal"), "old wal");
   // The -shm is only an index that SQLite rebuilds from the -wal; it goes along, its bytes may not.
   EXPECT_TRUE(fs::exists(aside.string() + "-shm"));
-  EXPECT_NE(readFile(dir.path / "prefs.sqlite-wal"), "old wal") << "the old log must not feed the new file";
+  EXPECT_NE(readFile(dir.path() / "prefs.sqlite-wal"), "old wal") << "the old log must not feed the new file";
   EXPECT_TRUE(store.setInt("k", 1));
 }
 
 TEST(KeyValueStoreOpen, ASecondBadFileInTheSameSecondGetsItsOwnName) {
   TempDir dir;
-  const fs::path file = dir.path / "prefs.sqlite";
+  const fs::path file = dir.path() / "prefs.sqlite";
   writeFile(file, "first bad file, long enough to be read");
-  KeyValueStore first(dir.path);
+  KeyValueStore first(dir.path());
   first.close();
   writeFile(file, "second bad file, long enough to be read");
-  KeyValueStore second(dir.path);
-  auto aside = asideFiles(dir.path);
+  KeyValueStore second(dir.path());
+  auto aside = asideFiles(dir.path());
   ASSERT_EQ(aside.size(), 2u);
   EXPECT_NE(first.movedAsidePath(), second.movedAsidePath());
   EXPECT_EQ(readFile(first.movedAsidePath()), "first bad file, long enough to be read");
@@ -369,7 +357,7 @@ TEST(KeyValueStoreOpen, ASecondBadFileInTheSameSecondGetsItsOwnName) {
 
 TEST(KeyValueStoreOpen, AHealthyFileLockedByAnotherProgramIsLeftAlone) {
   TempDir dir;
-  const fs::path file = dir.path / "prefs.sqlite";
+  const fs::path file = dir.path() / "prefs.sqlite";
   rawExec(file,
           "PRAGMA journal_mode=DELETE;"
           "CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK (type IN ('int','real','text')), value);"
@@ -380,7 +368,7 @@ TEST(KeyValueStoreOpen, AHealthyFileLockedByAnotherProgramIsLeftAlone) {
 
   LogCapture cap;
   {
-    KeyValueStore store(dir.path);
+    KeyValueStore store(dir.path());
     EXPECT_FALSE(store.isPersistent());
     EXPECT_TRUE(store.movedAsidePath().empty());
     EXPECT_TRUE(cap.contains("leaving it untouched"));
@@ -390,8 +378,8 @@ TEST(KeyValueStoreOpen, AHealthyFileLockedByAnotherProgramIsLeftAlone) {
   sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(holder);
 
-  EXPECT_TRUE(asideFiles(dir.path).empty());
-  KeyValueStore later(dir.path);
+  EXPECT_TRUE(asideFiles(dir.path()).empty());
+  KeyValueStore later(dir.path());
   EXPECT_EQ(later.getInt("userExp", 0), 5);
 }
 
@@ -399,19 +387,19 @@ TEST(KeyValueStoreOpen, AHealthyFileLockedByAnotherProgramIsLeftAlone) {
 
 TEST(KeyValueStoreShared, OpensOnTheDataFolderAndFollowsItWhenReset) {
   TempDir a, b;
-  setDataDir(a.path);
+  setDataDir(a.path());
   KeyValueStore::resetShared();
   KeyValueStore::shared().setInt("where", 1);
-  EXPECT_EQ(KeyValueStore::shared().filePath(), a.path / "prefs.sqlite");
+  EXPECT_EQ(KeyValueStore::shared().filePath(), a.path() / "prefs.sqlite");
 
-  setDataDir(b.path);
+  setDataDir(b.path());
   KeyValueStore::resetShared();
-  EXPECT_EQ(KeyValueStore::shared().filePath(), b.path / "prefs.sqlite");
+  EXPECT_EQ(KeyValueStore::shared().filePath(), b.path() / "prefs.sqlite");
   EXPECT_FALSE(KeyValueStore::shared().hasKey("where"));
 
   KeyValueStore::resetShared();
   setDataDir({});
-  EXPECT_EQ(KeyValueStore(a.path).getInt("where", 0), 1);
+  EXPECT_EQ(KeyValueStore(a.path()).getInt("where", 0), 1);
 }
 
 }  // namespace
