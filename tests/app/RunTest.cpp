@@ -1,42 +1,20 @@
 // The fourheroes program: its options and a headless run of the demo scene.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 
 #include "app/options.h"
 #include "support/harness.h"
+#include "support/program.h"
 
 using fh::app::parseOptions;
 
-namespace {
-
-struct RunResult {
-  int status = -1;
-  std::string out;
-};
-
-RunResult runProgram(const std::string& args) {
-  RunResult r;
-  // Rendering runs use SDL's offscreen driver: no display is needed.
-  std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(FH_BINARY_DIR) + "/fourheroes " +
-                    args + " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-}  // namespace
+using fh::test::runHeadless;
+using fh::test::runRendered;
 
 TEST(Options, ParsesEveryDeveloperOption) {
   std::string err;
@@ -78,17 +56,17 @@ TEST(Options, BadValuesAreRefusedWithTheOptionNamed) {
 
 TEST(Program, HeadlessDemoRunPrintsTheFrameSummary) {
   fh::test::TempDir data;
-  auto r = runProgram("--headless --frames 600 --fixed-dt 0.016666667 --stats --data-dir " + data.path().string());
+  auto r = runHeadless("--frames 600 --fixed-dt 0.016666667 --stats --data-dir " + data.path().string());
   EXPECT_EQ(r.status, 0);
   std::regex form(
       "frames: 600\n"
       "interval_ms: mean=[0-9.]+ median=[0-9.]+ p99=[0-9.]+ max=[0-9.]+\n"
       "work_ms: mean=[0-9.]+ median=[0-9.]+ p99=[0-9.]+ max=[0-9.]+\n");
-  EXPECT_TRUE(std::regex_search(r.out, form)) << r.out;
+  EXPECT_TRUE(std::regex_search(r.output, form)) << r.output;
 }
 
 TEST(Program, ABadOptionExitsWithStatus2) {
-  EXPECT_EQ(runProgram("--frames nope").status, 2);
+  EXPECT_EQ(runHeadless("--frames nope").status, 2);
 }
 
 TEST(Program, ScriptedRunsEndWithTheScriptsStatus) {
@@ -100,7 +78,7 @@ TEST(Program, ScriptedRunsEndWithTheScriptsStatus) {
     std::fclose(f);
     return path;
   };
-  std::string common = "--headless --fixed-dt 0.016666667 --frames 2000 --data-dir " + dir.path().string() + " --script ";
+  std::string common = "--fixed-dt 0.016666667 --frames 2000 --data-dir " + dir.path().string() + " --script ";
   std::string good = write("good.txt",
                            "# the demo scene spawns on a repeating call\n"
                            "wait 0.5s\n"
@@ -109,13 +87,13 @@ TEST(Program, ScriptedRunsEndWithTheScriptsStatus) {
                            "expect DemoScene/tower active\n"
                            "wait 5s\n"
                            "expect DemoScene/tower missing\n");
-  EXPECT_EQ(runProgram(common + good).status, 0);
+  EXPECT_EQ(runHeadless(common + good).status, 0);
 
   std::string bad = write("bad.txt", "wait 3\nexpect DemoScene/spawner.DemoSpawner.spawned > 1000\n");
-  EXPECT_EQ(runProgram(common + bad).status, 3);
+  EXPECT_EQ(runHeadless(common + bad).status, 3);
 
   std::string broken = write("broken.txt", "wait 3\nfrobnicate 1 2\n");
-  EXPECT_EQ(runProgram(common + broken).status, 2);
+  EXPECT_EQ(runHeadless(common + broken).status, 2);
 }
 
 TEST(Program, KeyPSavesAScreenshotNamedByTheTimeStamp) {
@@ -124,10 +102,10 @@ TEST(Program, KeyPSavesAScreenshotNamedByTheTimeStamp) {
   FILE* f = std::fopen(script.c_str(), "w");
   std::fputs("wait 10\nkey P\nwait 5\n", f);
   std::fclose(f);
-  auto r = runProgram("--showcase --fixed-dt 0.016666667 --frames 200 --data-dir " + dir.path().string() +
-                      " --script " + script + " </dev/null");
-  if (r.status == 1) GTEST_SKIP() << "no GL context here (offscreen driver)";
-  ASSERT_EQ(r.status, 0);
+  auto r = runRendered("--showcase --fixed-dt 0.016666667 --frames 200 --data-dir " + dir.path().string() +
+                       " --script " + script);
+  if (r.noGl) GTEST_SKIP() << "no OpenGL context can be made here";
+  ASSERT_EQ(r.status, 0) << r.output;
   int pngs = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path() / "screenshots"))
     if (e.path().extension() == ".png" && e.path().stem().string().size() >= 10) ++pngs;
@@ -161,9 +139,9 @@ TEST(Program, ScriptedUiShowcase) {
       "screenshot ui.png\n",
       f);
   std::fclose(f);
-  auto r = runProgram("--showcase ui --fixed-dt 0.016666667 --frames 400 --data-dir " + dir.path().string() +
-                      " --script " + script + " </dev/null");
-  if (r.status == 1) GTEST_SKIP() << "no GL context here (offscreen driver)";
-  EXPECT_EQ(r.status, 0);
+  auto r = runRendered("--showcase ui --fixed-dt 0.016666667 --frames 400 --data-dir " + dir.path().string() +
+                       " --script " + script);
+  if (r.noGl) GTEST_SKIP() << "no OpenGL context can be made here";
+  EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "ui.png"));
 }
