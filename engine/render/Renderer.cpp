@@ -46,7 +46,9 @@ GLuint compile(GLenum type, const char* body, std::string& error) {
   return s;
 }
 
-GLuint link(const char* vs, const char* fs, std::string& error) {
+}  // namespace
+
+unsigned shaders::buildProgram(const char* vs, const char* fs, std::string& error) {
   GLuint v = compile(GL_VERTEX_SHADER, vs, error);
   if (!v) return 0;
   GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
@@ -71,6 +73,8 @@ GLuint link(const char* vs, const char* fs, std::string& error) {
   }
   return p;
 }
+
+namespace {
 
 // The 3x3 inverse transpose of a model matrix, for normals under non-uniform scale.
 void normalMatrix(const Mat4& m, float out[9]) {
@@ -150,9 +154,9 @@ bool Renderer::initGl(std::string& error) {
   }
   programs_ = std::make_unique<Programs>();
   auto& p = *programs_;
-  p.mesh = link(shaders::kMeshVertex, shaders::kMeshFragment, error);
+  p.mesh = shaders::buildProgram(shaders::kMeshVertex, shaders::kMeshFragment, error);
   if (!p.mesh) return false;
-  p.sprite = link(shaders::kSpriteVertex, shaders::kSpriteFragment, error);
+  p.sprite = shaders::buildProgram(shaders::kSpriteVertex, shaders::kSpriteFragment, error);
   if (!p.sprite) return false;
   auto u = [](GLuint prog, const char* name) { return glGetUniformLocation(prog, name); };
   p.m = {u(p.mesh, "uModel"),     u(p.mesh, "uNormalMatrix"), u(p.mesh, "uViewProj"),  u(p.mesh, "uColor"),

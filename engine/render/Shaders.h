@@ -1,10 +1,15 @@
 #pragma once
 // GLSL sources. Written against OpenGL 3.3 core with nothing beyond OpenGL ES 3.0, so an ES
 // build only swaps the first lines (see shaderHeader()).
+#include <string>
+
 namespace fh::shaders {
 
 // "#version 330 core", or "#version 300 es" plus default precisions when FH_GLES is defined.
 const char* shaderHeader();
+// Compiles both stages (each prefixed with shaderHeader()) and links them: the GL program, or 0
+// with the compiler's or linker's message in `error`. Needs a current GL context.
+unsigned buildProgram(const char* vertexBody, const char* fragmentBody, std::string& error);
 
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;

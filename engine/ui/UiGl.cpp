@@ -40,22 +40,6 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
 
-GLuint compileUi(GLenum type, const char* body) {
-  GLuint s = glCreateShader(type);
-  const char* parts[2] = {shaders::shaderHeader(), body};
-  glShaderSource(s, 2, parts, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[1024];
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    log().error("UI shader: {}", buf);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
 
 }  // namespace
 
@@ -73,18 +57,10 @@ struct UiSystem::Gl {
   size_t vboBytes = 0, eboBytes = 0;
 
   bool init() {
-    GLuint vs = compileUi(GL_VERTEX_SHADER, kUiVertex), fs = compileUi(GL_FRAGMENT_SHADER, kUiFragment);
-    if (!vs || !fs) return false;
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      log().error("UI shader link failed");
+    std::string error;
+    program = shaders::buildProgram(kUiVertex, kUiFragment, error);
+    if (!program) {
+      log().error("UI shader: {}", error);
       return false;
     }
     viewport = glGetUniformLocation(program, "uViewport");
