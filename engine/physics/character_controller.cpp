@@ -17,9 +17,10 @@ namespace {
 constexpr int kSlideIterations = 4;
 constexpr int kRecoverIterations = 3;
 
+// Colliders on the controller's own object never block it (a character's body collider).
 bool blocks(const btBroadphaseProxy* proxy, const Collider* self) {
   Collider* c = colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-  return c && c != self && !c->isTrigger && c->isUsable();
+  return c && c != self && !c->isTrigger && c->isUsable() && &c->gameObject() != &self->gameObject();
 }
 
 // Closest blocking hit of a sweep, ignoring surfaces the move leaves.

@@ -141,6 +141,17 @@ TEST_F(CharacterControllerTest, ControllersBlockEachOther) {
   EXPECT_EQ(log->hits[0].collider, b);
 }
 
+TEST_F(CharacterControllerTest, ASolidColliderOnItsOwnObjectNeitherBlocksNorPushesIt) {
+  CharacterController* c = makeController(world, "enemy", {0, 0, 0});
+  auto* body = c->gameObject().addComponent<CapsuleCollider>();  // the enemy's hit volume
+  body->radius = 0.6f;
+  body->height = 2;
+  world.step();
+  c->move({0, 0, 0.1f});
+  EXPECT_NEAR(c->transform().position().x, 0, 1e-4) << "not pushed sideways by its own collider";
+  EXPECT_NEAR(c->transform().position().z, 0.1f, 1e-3);
+}
+
 TEST_F(CharacterControllerTest, PushedOutOfWhatMovedIntoIt) {
   CharacterController* hero = makeController(world, "hero", {0, 0, 0});
   GameObject* door = makeBox(world, "door", {5, 1, 0}, {1, 4, 4});
