@@ -142,14 +142,18 @@ TEST_F(CharacterControllerTest, ControllersBlockEachOther) {
 }
 
 TEST_F(CharacterControllerTest, ASolidColliderOnItsOwnObjectNeitherBlocksNorPushesIt) {
+  makeBox(world, "floor", {0, -0.5f, 0}, {20, 1, 20}, "Floor");
   CharacterController* c = makeController(world, "enemy", {0, 0, 0});
   auto* body = c->gameObject().addComponent<CapsuleCollider>();  // the enemy's hit volume
-  body->radius = 0.6f;
-  body->height = 2;
-  world.step();
-  c->move({0, 0, 0.1f});
-  EXPECT_NEAR(c->transform().position().x, 0, 1e-4) << "not pushed sideways by its own collider";
-  EXPECT_NEAR(c->transform().position().z, 0.1f, 1e-3);
+  body->radius = 0.7f;
+  body->height = 2.2f;
+  body->center = {0.2f, 1, 0};
+  for (int i = 0; i < 30; ++i) {
+    c->move({0, -0.1f, 0.02f});
+    world.step();
+  }
+  EXPECT_NEAR(c->transform().position().x, 0, 1e-3) << "not pushed sideways by its own collider";
+  EXPECT_NEAR(c->transform().position().z, 0.6f, 1e-2);
 }
 
 TEST_F(CharacterControllerTest, PushedOutOfWhatMovedIntoIt) {
