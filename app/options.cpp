@@ -39,7 +39,7 @@ std::string usage() {
          "  --script FILE          scripted input and checks\n"
          "  --safe-area TOP_PX     emulate a screen notch of that height\n"
          "  --battle HERO_ID       skip the menus and start a battle with that hero\n"
-         "  --showcase [ui]        the renderer's (or the UI's) showcase scene\n"
+         "  --showcase [ui|demo]   the renderer's showcase, the UI's, or the headless engine demo\n"
          "  --help                 this text\n";
 }
 

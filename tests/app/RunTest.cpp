@@ -56,7 +56,7 @@ TEST(Options, BadValuesAreRefusedWithTheOptionNamed) {
 
 TEST(Program, HeadlessDemoRunPrintsTheFrameSummary) {
   fh::test::TempDir data;
-  auto r = runHeadless("--frames 600 --fixed-dt 0.016666667 --stats --data-dir " + data.path().string());
+  auto r = runHeadless("--showcase demo --frames 600 --fixed-dt 0.016666667 --stats --data-dir " + data.path().string());
   EXPECT_EQ(r.status, 0);
   std::regex form(
       "frames: 600\n"
@@ -78,7 +78,7 @@ TEST(Program, ScriptedRunsEndWithTheScriptsStatus) {
     std::fclose(f);
     return path;
   };
-  std::string common = "--fixed-dt 0.016666667 --frames 2000 --data-dir " + dir.path().string() + " --script ";
+  std::string common = "--showcase demo --fixed-dt 0.016666667 --frames 2000 --data-dir " + dir.path().string() + " --script ";
   std::string good = write("good.txt",
                            "# the demo scene spawns on a repeating call\n"
                            "wait 0.5s\n"
