@@ -1,8 +1,15 @@
 #include "game/battle/HeroActionBase.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/physics/character_controller.h"
+#include "game/battle/BloodBar.h"
+#include "game/battle/GameScript.h"
 #include "game/battle/HeroScript.h"
+#include "game/data/HeroConfigEntity.h"
 
 FH_REGISTER_COMPONENT(HeroActionBase)
 
@@ -14,10 +21,66 @@ void HeroActionBase::reflect(fh::Reflect<HeroActionBase>& r) {
       .handler("onDieEnd", &HeroActionBase::onDieEnd);
 }
 
-void HeroActionBase::onAtkEnd() {}
+// The end of an attack: attack again, go idle or fire the skill, as a released stick does.
+void HeroActionBase::onAtkEnd() {
+  if (HeroScript* hero = heroScript.get()) hero->onRockerMoveEnd();
+}
 
-void HeroActionBase::onSkillEnd() {}
+void HeroActionBase::onSkillEnd() {
+  isSkilling = false;
+  if (HeroScript* hero = heroScript.get()) hero->onRockerMoveEnd();
+}
 
-void HeroActionBase::onDieEnd() {}
+void HeroActionBase::onDieEnd() {
+  GameScript* game = GameScript::s_instance.get();
+  if (!game) {
+    fh::log().warn("HeroActionBase.onDieEnd on '{}': no battle running", gameObject().name());
+    return;
+  }
+  // By name, as the clips reach their handlers: the controller publishes heroDie.
+  game->gameObject().sendMessage("heroDie");
+}
 
-void HeroActionBase::onCreated() {}
+void HeroActionBase::playAction(HeroAction action, const std::string& state, float speed, bool fromStart) {
+  if (HeroScript* hero = heroScript.get()) hero->heroAction = action;
+  fh::Animator* anim = animator.get();
+  if (!anim) return;
+  anim->setSpeed(speed);
+  if (fromStart) anim->playFromStart(state);
+  else anim->play(state);
+}
+
+void HeroActionBase::setMP(float mp) {
+  if (HeroScript* hero = heroScript.get()) hero->cur_mp = mp;
+  refreshMPProgress();
+}
+
+void HeroActionBase::refreshMPProgress() {
+  HeroScript* hero = heroScript.get();
+  if (!hero || !hero->heroConfigData) return;
+  BloodBar* bar = hero->bloodBar.get();
+  if (!bar) return;
+  const int mp = hero->heroConfigData->mp;
+  bar->setMpProgress(mp > 0 ? hero->cur_mp / static_cast<float>(mp) : 0.0f);
+}
+
+void HeroActionBase::addMPWhileRunning() {
+  HeroScript* hero = heroScript.get();
+  if (!hero || !hero->heroConfigData) return;
+  if (getHeroAction() != HeroAction::Run) return;
+  const float mp = static_cast<float>(hero->heroConfigData->mp);
+  hero->cur_mp = std::min(mp, hero->cur_mp + hero->getFrameAddMP() * fh::Time::deltaTime() * 60.0f);
+  refreshMPProgress();
+}
+
+void HeroActionBase::onCreated() {
+  fh::GameObject& obj = gameObject();
+  if (auto* anim = obj.getComponent<fh::Animator>()) animator = anim->ref<fh::Animator>();
+  if (auto* controller = obj.getComponent<fh::CharacterController>()) character = controller->ref<fh::CharacterController>();
+  if (auto* hero = obj.getComponent<HeroScript>()) {
+    heroScript = hero->ref<HeroScript>();
+    hero->heroActionBase = ref<HeroActionBase>();
+  } else {
+    fh::log().error("HeroActionBase on '{}': the object has no HeroScript", obj.name());
+  }
+}

@@ -3,6 +3,7 @@
 // die, revive) into animator states and the clips' events back into effects. The model decides
 // when, this class how, the clips the timing. One derived class per hero type.
 #include <cstdint>
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
@@ -48,6 +49,18 @@ public:
   void onAtkEnd();
   void onSkillEnd();
   void onDieEnd();
+
+  // Helpers shared by the hero classes.
+  // heroAction = action, animator speed, then the state: continued when it already plays, or
+  // restarted from its start when fromStart.
+  void playAction(HeroAction action, const std::string& state, float speed, bool fromStart);
+  // cur_mp = mp, and the mana strip shows cur_mp / the configured mana.
+  void setMP(float mp);
+  // The mana strip shows cur_mp / the configured mana.
+  void refreshMPProgress();
+  // Mana gain of the classes that earn it by running: while the run clip plays,
+  // cur_mp += frameAddMP x delta time x 60, capped at the configured mana.
+  void addMPWhileRunning();
 
   // Takes animator, controller and hero model and registers itself as heroScript->heroActionBase.
   void onCreated() override;

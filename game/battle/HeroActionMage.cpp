@@ -1,27 +1,99 @@
 #include "game/battle/HeroActionMage.h"
 
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/log.h"
+#include "game/battle/HeroFlyObj.h"
+#include "game/battle/HeroScript.h"
+#include "game/battle/MageSkillScript.h"
+#include "game/common/AudioScript.h"
+#include "game/common/CommonUtil.h"
+#include "game/data/SkillEntity.h"
+#include "game/data/UserData.h"
+
 FH_REGISTER_COMPONENT(HeroActionMage)
 
 void HeroActionMage::reflect(fh::Reflect<HeroActionMage>& r) {
   r.handler("onAtk", &HeroActionMage::onAtk).handler("onSkill", &HeroActionMage::onSkill);
 }
 
-void HeroActionMage::idle() {}
+void HeroActionMage::idle() { playAction(HeroAction::Idle, "idle", 1, false); }
 
-void HeroActionMage::run() {}
+void HeroActionMage::run() {
+  // The stick is ignored until the skill strikes.
+  if (isSkilling) return;
+  playAction(HeroAction::Run, "run", heroScript ? heroScript->getRunAniSpeed() : 1, false);
+}
 
-void HeroActionMage::attack() {}
+void HeroActionMage::attack() {
+  playAction(HeroAction::Attack, "attack1", heroScript ? heroScript->getAtkSpeed() : 1, true);
+}
 
-void HeroActionMage::skill() {}
+void HeroActionMage::skill() {
+  if (!heroScript || !heroScript->getCanAtkEnemy()) return;
+  isSkilling = true;
+  setMP(0);
+  playAction(HeroAction::Skill, "skill", 1, true);
+}
 
-void HeroActionMage::die() {}
+void HeroActionMage::die() { playAction(HeroAction::Die, "die", 1, false); }
 
-void HeroActionMage::base_update() {}
+void HeroActionMage::base_update() { addMPWhileRunning(); }
 
-bool HeroActionMage::checkIsCanUseSkill() { return false; }
+bool HeroActionMage::checkIsCanUseSkill() { return heroScript && heroScript->getCanAtkEnemy(); }
 
-HeroAction HeroActionMage::getHeroAction() { return HeroAction::Idle; }
+HeroAction HeroActionMage::getHeroAction() {
+  const std::string name = CommonUtil::getCurrentAnimatorName(animator.get());
+  if (name == "idle1" || name == "idle2") return HeroAction::Idle;
+  if (name == "attack1" || name == "attack2") return HeroAction::Attack;
+  if (name == "run") return HeroAction::Run;
+  if (name == "skill") return HeroAction::Skill;
+  return HeroAction::Idle;
+}
 
-void HeroActionMage::onAtk() {}
+void HeroActionMage::onAtk() {
+  if (!heroScript) return;
+  fh::GameObject* target = heroScript->getCanAtkEnemy();
+  if (!target) return;
+  AudioScript::getInstance()->playSound("Audios/hero4_atk");
+  const float d = CommonUtil::twoObjDistance_3D(&gameObject(), target);
+  fh::GameObject* point = target->findChild("hitPoint");
+  const fh::Vec3 aim = (point ? point : target)->transform().position();
+  fh::GameObject* obj = HeroFlyObj::spawn("Prefabs/Game/MageAtk" + std::to_string(heroScript->weaponId),
+                                          transform().position() + fh::Vec3{0, 2, 0});
+  if (!obj) return;
+  HeroFlyObj* bolt = obj->getComponent<HeroFlyObj>();
+  obj->transform().lookAt(aim);
+  if (!bolt) {
+    fh::log().error("HeroActionMage: '{}' has no HeroFlyObj", obj->name());
+    fh::GameObject::destroy(obj);
+    return;
+  }
+  bolt->heroScript = heroScript;
+  bolt->atk = heroScript->getAtk();
+  bolt->fly(aim, (d + 1) * 0.05f);
+}
 
-void HeroActionMage::onSkill() {}
+void HeroActionMage::onSkill() {
+  isSkilling = false;
+  if (!heroScript) return;
+  fh::GameObject* target = heroScript->getCanAtkEnemy();
+  if (!target) return;  // the mana is spent all the same
+  AudioScript::getInstance()->playSound("Audios/hero4_skill");
+  fh::GameObject* obj = HeroFlyObj::spawn("Prefabs/Game/MageSkill" + std::to_string(heroScript->weaponId),
+                                          target->transform().position());
+  if (!obj) return;
+  MageSkillScript* area = obj->getComponent<MageSkillScript>();
+  if (!area) {
+    fh::log().error("HeroActionMage: '{}' has no MageSkillScript", obj->name());
+    fh::GameObject::destroy(obj);
+    return;
+  }
+  const int level = UserData::getInstance()->getHeroCurSkillLevel(heroScript->heroId);
+  const SkillData* row = SkillEntity::getInstance()->getDataById(heroScript->heroId, level);
+  if (!row) fh::log().error("HeroActionMage: no skill row for hero {} level {}", heroScript->heroId, level);
+  area->heroScript = heroScript;
+  area->atkCount = static_cast<int>(row ? row->param1 : 0);
+  area->atk = heroScript->getAtk();
+}

@@ -1,6 +1,13 @@
 #include "game/battle/HeroFlyObj.h"
 
+#include "engine/core/log.h"
+#include "engine/core/prefab.h"
+#include "engine/physics/collider.h"
+#include "engine/tween/Tween.h"
+#include "game/battle/GameScript.h"
 #include "game/battle/HeroScript.h"
+#include "game/enemies/EnemyScript.h"
+#include "game/platform/PlatformUtil.h"
 
 FH_REGISTER_COMPONENT(HeroFlyObj)
 
@@ -15,4 +22,37 @@ void HeroFlyObj::init(HeroScript* shooter, int damage) {
   atk = damage;
 }
 
-void HeroFlyObj::onTriggerEnter(fh::Collider&) {}
+fh::GameObject* HeroFlyObj::spawn(const std::string& path, fh::Vec3 pos) {
+  fh::GameObject* parent = nullptr;
+  if (GameScript::s_instance) parent = GameScript::s_instance->flyobjTrans.get();
+  fh::Ref<fh::GameObject> obj = fh::Prefab::instantiate(path, parent);
+  if (!obj) return nullptr;
+  obj->transform().setPosition(pos);
+  return obj.get();
+}
+
+void HeroFlyObj::fly(fh::Vec3 to, float duration) {
+  fh::Ref<fh::GameObject> self = gameObject().ref();
+  // The tween dies with the projectile, so an early hit simply ends the flight.
+  fh::Tween::move(self, to, duration).setEase(fh::Ease::Linear).onComplete([self] {
+    if (self) fh::GameObject::destroy(self);
+  });
+}
+
+void HeroFlyObj::onTriggerEnter(fh::Collider& other) {
+  if (heroFlyObjType == HeroFlyObjType::Null) return;
+  // Already spent this step (two enemies touched at once): only the first one counts.
+  if (gameObject().isDestroying()) return;
+  fh::GameObject& obj = other.gameObject();
+  if (obj.compareTag("Enemy")) {
+    PlatformUtil::getInstance()->vibrate();
+    EnemyScript* enemy = obj.getComponent<EnemyScript>();
+    if (enemy && heroScript) {
+      const int dealt = enemy->hit(atk, heroScript.get());
+      heroScript->damageEnemy(dealt);
+    }
+    fh::GameObject::destroy(&gameObject());
+  } else if (obj.compareTag("Wall")) {
+    fh::GameObject::destroy(&gameObject());
+  }
+}

@@ -3,7 +3,10 @@
 // first enemy it touches, vanishes on a wall; the shooter's tween carries and ends it.
 #include <cstdint>
 
+#include <string>
+
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/reflect.h"
 
 class HeroScript;
@@ -23,6 +26,12 @@ public:
   int atk = 0;                                           // damage, fixed at launch
 
   void init(HeroScript* shooter, int damage);
+
+  // Copies a projectile or area template under the battle's flyobjTrans (top level without a
+  // battle) at pos. None when the template cannot be copied.
+  static fh::GameObject* spawn(const std::string& path, fh::Vec3 pos);
+  // Flies the projectile in a straight line to `to` in `duration` seconds, then removes it.
+  void fly(fh::Vec3 to, float duration);
 
   void onTriggerEnter(fh::Collider& other) override;
 

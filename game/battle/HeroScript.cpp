@@ -1,11 +1,40 @@
 #include "game/battle/HeroScript.h"
 
+#include <algorithm>
+#include <string>
+
 #include "engine/anim/Animator.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/prefab.h"
 #include "engine/physics/character_controller.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Screen.h"
+#include "game/battle/BindObj.h"
 #include "game/battle/BloodBar.h"
+#include "game/battle/CameraTrack.h"
+#include "game/battle/GameScript.h"
+#include "game/battle/GameUIScript.h"
+#include "game/battle/HeroActionArcher.h"
+#include "game/battle/HeroActionAssassin.h"
+#include "game/battle/HeroActionMage.h"
+#include "game/battle/HeroActionWarrior.h"
+#include "game/battle/RockerScript.h"
+#include "game/common/AudioScript.h"
+#include "game/common/CommonUtil.h"
+#include "game/common/RandomUtil.h"
 #include "game/data/GameBuffEntity.h"
 #include "game/data/HeroConfigEntity.h"
 #include "game/data/HeroLevelEntity.h"
+#include "game/data/HeroPointEntity.h"
+#include "game/data/SkinEntity.h"
+#include "game/data/WeaponEntity.h"
+#include "game/enemies/EnemyManager.h"
+#include "game/enemies/MiniMapScript.h"
+#include "game/shell/Global.h"
+#include "game/shell/ToastScript.h"
 
 FH_REGISTER_COMPONENT(HeroScript)
 
@@ -37,13 +66,155 @@ void HeroScript::reflect(fh::Reflect<HeroScript>& r) {
       .handler("onFootStep", &HeroScript::onFootStep);
 }
 
-void HeroScript::init(int, int) {}
+namespace {
 
-float HeroScript::getHeroAddPoint(HeroBaseDataType) const { return 0; }
+// A world point seen by the battle camera, in the main canvas's coordinates: 1560 units of
+// height scaled to the screen, origin at the centre, +y up. Health bars hang under a
+// full-screen container at the canvas origin, so this is their local position.
+fh::Vec2 worldPosToUI(const fh::Camera& camera, fh::Vec3 worldPos) {
+  const fh::Vec3 screen = camera.worldToScreenPoint(worldPos);
+  const float width = static_cast<float>(fh::Screen::width());
+  const float height = static_cast<float>(fh::Screen::height());
+  const float scale = height > 0 ? height / 1560.0f : 1.0f;
+  return {(screen.x - width * 0.5f) / scale, (screen.y - height * 0.5f) / scale};
+}
 
-int HeroScript::getAllHP() const { return 0; }
+void showMoveText(fh::GameObject* over, const std::string& text, MoveTextType type) {
+  if (GameUIScript* hud = GameUIScript::s_instance.get()) hud->showMoveText(over, text, type);
+}
 
-int HeroScript::getAtk() const { return 0; }
+void playSound(const std::string& path) {
+  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound(path);
+}
+
+bool rollChance(float chance) {
+  return chance > 0 && static_cast<int>(chance * 100.0f) >= RandomUtil::getRandom(1, 100, 0);
+}
+
+const SkinData* skinInUse(int heroId) {
+  return SkinEntity::getInstance()->getDataById(UserData::getInstance()->getHeroCurUseSkin(heroId));
+}
+
+const WeaponData* weaponInUse(int heroId) {
+  return WeaponEntity::getInstance()->getDataById(UserData::getInstance()->getHeroCurUseWeapon(heroId));
+}
+
+}  // namespace
+
+void HeroScript::init(int userId_, int heroId_) {
+  userId = userId_;
+  heroId = heroId_;
+  UserData* profile = UserData::getInstance();
+  const int level = profile->getUserLevel();
+  heroConfigData = HeroConfigEntity::getInstance()->getDataById(heroId);
+  if (!heroConfigData) fh::log().error("HeroScript.init: no row for hero id {} in datas/hero", heroId);
+  heroLevelData = HeroLevelEntity::getInstance()->getDataById(heroId, level);
+  if (!heroLevelData)
+    fh::log().error("HeroScript.init: no row for hero id {} at level {} in datas/heroLevel", heroId, level);
+  if (!skinInUse(heroId))
+    fh::log().error("HeroScript.init: hero {} wears skin {}, which has no row in datas/skin", heroId,
+                    profile->getHeroCurUseSkin(heroId));
+  if (!weaponInUse(heroId))
+    fh::log().error("HeroScript.init: hero {} holds weapon {}, which has no row in datas/weapon", heroId,
+                    profile->getHeroCurUseWeapon(heroId));
+
+  heroAddData = HeroAddData{};
+  heroAddData.hp = static_cast<int>(getHeroAddPoint(HeroBaseDataType::HP));
+  heroAddData.atk = static_cast<int>(getHeroAddPoint(HeroBaseDataType::Atk));
+  heroAddData.atkSpeed = getHeroAddPoint(HeroBaseDataType::AtkSpeed);
+  heroAddData.speed = getHeroAddPoint(HeroBaseDataType::Speed);
+  heroAddData.suckBlood = getHeroAddPoint(HeroBaseDataType::SuckBlood);
+  fh::log().info("基础属性加成----hp+{}", heroAddData.hp);
+  fh::log().info("基础属性加成----atk+{}", heroAddData.atk);
+  fh::log().info("基础属性加成----atkSpeed+{}", heroAddData.atkSpeed);
+  fh::log().info("基础属性加成----speed+{}", heroAddData.speed);
+  fh::log().info("基础属性加成----suckBlood+{}", heroAddData.suckBlood);
+
+  cur_hp = getAllHP();
+
+  const bool local = userId == profile->getUserId();
+  if (GameScript* game = GameScript::s_instance.get()) {
+    game->heroList.push_back(gameObject().ref());
+    game->heroScriptList.push_back(ref<HeroScript>());
+    if (local) game->myHeroScript = ref<HeroScript>();
+  }
+
+  if (auto* controller = gameObject().getComponent<fh::CharacterController>())
+    character = controller->ref<fh::CharacterController>();
+  else
+    fh::log().error("HeroScript.init: hero '{}' has no CharacterController", gameObject().name());
+
+  if (local) {
+    isSelf = true;
+    if (RockerScript* rocker = RockerScript::s_instance.get()) {
+      fh::Ref<HeroScript> self = ref<HeroScript>();
+      rocker->onMove = [self](float angle) {
+        if (HeroScript* hero = self.get()) hero->onRockerMove(angle);
+      };
+      rocker->onMoveEnd = [self] {
+        if (HeroScript* hero = self.get()) hero->onRockerMoveEnd();
+      };
+    }
+    if (CameraTrack* camera = CameraTrack::s_instance.get()) camera->setTarget(&gameObject());
+  }
+
+  // A template may already carry its action component; a second one would fight over the animator.
+  const bool hasAction = gameObject().getComponent<HeroActionBase>() != nullptr;
+  switch (static_cast<HeroType>(heroId)) {
+    case HeroType::Archer:
+      if (!hasAction) gameObject().addComponent<HeroActionArcher>();
+      break;
+    case HeroType::Warrior:
+      if (!hasAction) gameObject().addComponent<HeroActionWarrior>();
+      break;
+    case HeroType::Assassin:
+      if (!hasAction) gameObject().addComponent<HeroActionAssassin>();
+      // The assassin's mana is its stealth gauge and starts full.
+      if (heroConfigData) cur_mp = static_cast<float>(heroConfigData->mp);
+      break;
+    case HeroType::Mage:
+      if (!hasAction) gameObject().addComponent<HeroActionMage>();
+      break;
+    default:
+      fh::log().error("HeroScript.init: hero id {} has no action class", heroId);
+      break;
+  }
+}
+
+float HeroScript::getHeroAddPoint(HeroBaseDataType type) const {
+  const int points = UserData::getInstance()->getHeroAddPoint(heroId, type);
+  const HeroPointData* row = HeroPointEntity::getInstance()->getDataByPointId(static_cast<int>(type), points);
+  if (!row) return 0;
+  switch (type) {
+    case HeroBaseDataType::HP:
+      return heroLevelData ? row->value * static_cast<float>(heroLevelData->hp) : 0;
+    case HeroBaseDataType::Atk:
+      return heroLevelData ? row->value * static_cast<float>(heroLevelData->atk) : 0;
+    case HeroBaseDataType::AtkSpeed:
+      return heroLevelData ? heroLevelData->atkSpeed * row->value : 0;
+    case HeroBaseDataType::Speed:
+      return heroConfigData ? heroConfigData->speed * row->value : 0;
+    case HeroBaseDataType::SuckBlood:
+      return row->value;
+  }
+  return 0;
+}
+
+int HeroScript::getAllHP() const {
+  if (!heroLevelData) return 0;
+  const SkinData* skin = skinInUse(heroId);
+  const float addHP = skin ? skin->addHP : 0.0f;
+  const int hp = heroLevelData->hp;
+  return static_cast<int>(addHP * static_cast<float>(hp) + static_cast<float>(hp + heroAddData.hp));
+}
+
+int HeroScript::getAtk() const {
+  if (!heroLevelData) return 0;
+  const WeaponData* weapon = weaponInUse(heroId);
+  const float addAtk = weapon ? weapon->addAtk : 0.0f;
+  const int atk = heroLevelData->atk;
+  return static_cast<int>(addAtk * static_cast<float>(atk) + static_cast<float>(atk + heroAddData.atk));
+}
 
 float HeroScript::getAtkSpeed() const { return heroLevelData ? heroLevelData->atkSpeed + heroAddData.atkSpeed : 0; }
 
@@ -53,7 +224,10 @@ float HeroScript::getWalkSpeed() const {
   return isJianSu ? speed * 0.5f : speed;
 }
 
-float HeroScript::getRunAniSpeed() const { return 0; }
+float HeroScript::getRunAniSpeed() const {
+  if (!heroConfigData || heroConfigData->speed == 0) return 1;
+  return getWalkSpeed() / heroConfigData->speed;
+}
 
 float HeroScript::getSuckBlood() const { return heroLevelData ? heroLevelData->suckBlood + heroAddData.suckBlood : 0; }
 
@@ -67,42 +241,325 @@ float HeroScript::getAtkRange() const { return heroConfigData ? heroConfigData->
 
 float HeroScript::getSkillRange() const { return heroConfigData ? static_cast<float>(heroConfigData->skillRange) : 0; }
 
-fh::GameObject* HeroScript::getCanAtkEnemy() const { return nullptr; }
+fh::GameObject* HeroScript::getCanAtkEnemy() const {
+  std::vector<fh::GameObject*> enemies;
+  enemies.reserve(EnemyManager::list.size());
+  for (const auto& enemy : EnemyManager::list)
+    if (fh::GameObject* obj = enemy.get()) enemies.push_back(obj);
+  fh::GameObject* nearest = CommonUtil::minDistance(&gameObject(), enemies);
+  if (!nearest) return nullptr;
+  const float distance = CommonUtil::TwoPointDistance3D(transform().position(), nearest->transform().position());
+  return distance <= getAtkRange() ? nearest : nullptr;
+}
 
-bool HeroScript::checkIsBaoJi() const { return false; }
+bool HeroScript::checkIsBaoJi() const { return rollChance(baoJiLv); }
 
-void HeroScript::hit(int) {}
+void HeroScript::hit(int damage) {
+  if (isWuDi || isDie) return;
+  if (rollChance(resistDamage)) {
+    showMoveText(&gameObject(), "免疫", MoveTextType::ResistDamage);
+    return;
+  }
+  changeBlood(-damage);
+  // Shown even when the shield took the whole hit.
+  showMoveText(&gameObject(), std::to_string(-damage), MoveTextType::Damage);
+}
 
-void HeroScript::changeBlood(int) {}
+void HeroScript::changeBlood(int value) {
+  BloodBar* bar = bloodBar.get();
+  const int allHP = getAllHP();
+  int shieldTaken = 0;
+  if (value > 0) {
+    cur_hp += value;
+  } else if (value < 0) {
+    const int loss = -value;
+    if (hpShield <= 0) {
+      if (bar) bar->reduceBloodAni(cur_hp, allHP, loss);
+      cur_hp -= loss;
+    } else if (hpShield >= loss) {
+      shieldTaken = loss;
+    } else {
+      if (bar) bar->reduceBloodAni(cur_hp, allHP, loss - hpShield);
+      cur_hp -= loss - hpShield;
+      shieldTaken = hpShield;
+    }
+  }
+  cur_hp = std::clamp(cur_hp, 0, std::max(allHP, 0));
+  if (bar) bar->setHpProgress(cur_hp, allHP);
+  if (shieldTaken > 0) changeHPShield(-shieldTaken);
 
-void HeroScript::changeHPShield(int) {}
+  if (cur_hp <= 0 && !isDie) {
+    isDie = true;
+    if (bar) bar->setIsShow(false);
+    if (fh::CharacterController* controller = character.get()) controller->setEnabled(false);
+    heroAction = HeroAction::Die;
+    if (HeroActionBase* action = heroActionBase.get()) action->die();
+  }
+}
 
-void HeroScript::damageEnemy(int) {}
+void HeroScript::changeHPShield(int value) {
+  const int allHP = getAllHP();
+  hpShield = std::clamp(hpShield + value, 0, std::max(allHP, 0));
+  if (BloodBar* bar = bloodBar.get()) bar->setShield(cur_hp, allHP, hpShield);
+}
 
-void HeroScript::killEnemy() {}
+void HeroScript::damageEnemy(int damage) {
+  const int heal = static_cast<int>(static_cast<float>(damage) * getSuckBlood());
+  if (heal < 1) return;
+  changeBlood(heal);
+  showMoveText(&gameObject(), std::to_string(heal), MoveTextType::SuckBlood);
+}
 
-void HeroScript::addBuff(const GameBuffData*) {}
+void HeroScript::killEnemy() {
+  UserData::getInstance()->addKillEnemy(1);
+  const int heal = static_cast<int>(killEnemyAddHP * static_cast<float>(getAllHP()));
+  if (heal < 1) return;
+  changeBlood(heal);
+  showMoveText(&gameObject(), std::to_string(heal), MoveTextType::SuckBlood);
+}
 
-void HeroScript::relive() {}
+void HeroScript::addBuff(const GameBuffData* data) {
+  if (!data) {
+    fh::log().error("HeroScript.addBuff on '{}': no buff row", gameObject().name());
+    return;
+  }
+  playSound("Audios/resume_hp");
+  buffList.push_back(data);
+  const float a = data->value;
+  const int levelHP = heroLevelData ? heroLevelData->hp : 0;
+  const int levelAtk = heroLevelData ? heroLevelData->atk : 0;
+  switch (static_cast<BuffType>(data->type)) {
+    case BuffType::AddHP: {
+      const int heal = static_cast<int>(a * static_cast<float>(getAllHP()));
+      changeBlood(heal);
+      showMoveText(&gameObject(), std::to_string(heal), MoveTextType::SuckBlood);
+      break;
+    }
+    case BuffType::AddFullHP: {
+      const int n = static_cast<int>(a * static_cast<float>(levelHP));
+      heroAddData.hp += n;
+      changeBlood(n);
+      break;
+    }
+    case BuffType::AddAtk:
+      heroAddData.atk += static_cast<int>(a * static_cast<float>(levelAtk));
+      break;
+    case BuffType::AddHPShield:
+      changeHPShield(static_cast<int>(a * static_cast<float>(getAllHP())));
+      break;
+    case BuffType::KillEnemyAddHP:
+      killEnemyAddHP += a;
+      break;
+    case BuffType::ResistDamage:
+      resistDamage += a;
+      break;
+    case BuffType::AddBaoJiLv:
+      baoJiLv += a;
+      break;
+    case BuffType::AddSuckBlood:
+      heroAddData.suckBlood += a;
+      break;
+    case BuffType::AddAtkSpeed:
+      heroAddData.atkSpeed += a;
+      break;
+    case BuffType::AddSpeed:
+      heroAddData.speed += a;
+      break;
+    case BuffType::AddResumeMPSpeed:
+      resumeMPRate *= 1.0f + a;
+      break;
+    case BuffType::AddGameResultGold:
+      addGameResultGold += a;
+      break;
+    case BuffType::AddGameResultExp:
+      addGameResultExp += a;
+      break;
+    default:
+      ToastScript::show("未知Buff:" + std::to_string(data->type));
+      break;
+  }
+}
 
-void HeroScript::setBloodIsShow(bool) {}
+void HeroScript::relive() {
+  if (fh::CharacterController* controller = character.get()) controller->setEnabled(true);
+  cur_hp = getAllHP();
+  if (BloodBar* bar = bloodBar.get()) {
+    bar->setHpProgress(cur_hp, cur_hp);
+    bar->setIsShow(true);
+  }
+  if (HeroActionBase* action = heroActionBase.get()) action->relive();
+  isDie = false;
+}
 
-void HeroScript::onRockerMove(float) {}
+void HeroScript::setBloodIsShow(bool isShow) {
+  if (BloodBar* bar = bloodBar.get()) bar->setIsShow(isShow);
+}
 
-void HeroScript::onRockerMoveEnd() {}
+void HeroScript::onRockerMove(float angle) {
+  if (isDie || !isSelf) return;
+  if (HeroActionBase* action = heroActionBase.get(); action && action->isSkilling) return;
+  run(angle, true);
+}
 
-void HeroScript::run(float, bool) {}
+void HeroScript::onRockerMoveEnd() {
+  if (isDie) return;
+  tween_moveRotate.kill();
+  checkAtk(false);
+  // The assassin's mana is its stealth gauge, not a skill.
+  if (heroConfigData && heroConfigData->type != static_cast<int>(HeroType::Assassin) &&
+      cur_mp >= static_cast<float>(heroConfigData->mp))
+    useSkill();
+}
 
-void HeroScript::checkAtk(bool) {}
+void HeroScript::run(float angle, bool hasDurTime) {
+  if (hasDurTime) {
+    tween_moveRotate.kill();
+    tween_moveRotate = fh::Tween::rotateLocal(gameObject(), fh::Vec3{0, angle, 0}, 0.08f).setEase(fh::Ease::Linear);
+  } else {
+    transform().setLocalEulerAngles({0, angle, 0});
+  }
+  if (HeroActionBase* action = heroActionBase.get()) action->run();
+  // This frame's facing: the turn catches up in the tween step.
+  if (fh::CharacterController* controller = character.get())
+    controller->move(transform().forward() * (getWalkSpeed() * fh::Time::deltaTime()));
+}
 
-void HeroScript::useSkill() {}
+namespace {
+void faceTarget(fh::Transform& hero, const fh::GameObject& target) {
+  const fh::Vec3 from = hero.position();
+  const fh::Vec3 to = target.transform().position();
+  hero.setEulerAngles({0, CommonUtil::TwoPointAngle({from.x, from.z}, {to.x, to.z}), 0});
+}
+}  // namespace
 
+void HeroScript::checkAtk(bool isCheckState) {
+  fh::GameObject* target = getCanAtkEnemy();
+  HeroActionBase* action = heroActionBase.get();
+  if (target) {
+    if (isCheckState && heroAction != HeroAction::Idle && heroAction != HeroAction::Run) return;
+    faceTarget(transform(), *target);
+    if (action) action->attack();
+  } else if (heroAction != HeroAction::Idle) {
+    if (action) action->idle();
+  }
+}
+
+void HeroScript::useSkill() {
+  HeroActionBase* action = heroActionBase.get();
+  if (!action || !action->checkIsCanUseSkill()) return;
+  fh::GameObject* target = getCanAtkEnemy();
+  if (!target) return;
+  faceTarget(transform(), *target);
+  action->skill();
+}
+
+// The other player's states come with the online client, which this build does not contain.
 void HeroScript::broadcastState(const BroadcastStateData&) {}
 
-void HeroScript::onFootStep() {}
+void HeroScript::onFootStep() { playSound("Audios/footStep"); }
 
-void HeroScript::start() {}
+void HeroScript::start() {
+  fh::GameObject& obj = gameObject();
+  if (auto* anim = obj.getComponent<fh::Animator>()) animator = anim->ref<fh::Animator>();
+  if (fh::GameObject* blood = obj.findChild("blood")) blood_point = blood->ref();
+  // A copy that was never set up (no init, or an unknown hero id) has no bar, skin or weapon.
+  if (!heroConfigData) return;
 
-void HeroScript::update() {}
+  GameUIScript* hud = GameUIScript::s_instance.get();
+  if (hud && hud->bloods_trans) {
+    fh::Ref<fh::GameObject> bar = fh::Prefab::instantiate("Prefabs/Game/blood", hud->bloods_trans.get());
+    if (bar) {
+      blood_trans = bar;
+      if (auto* barScript = bar->getComponent<BloodBar>()) {
+        bloodBar = barScript->ref<BloodBar>();
+        barScript->init(false);
+        barScript->setBloodNumUI(cur_hp);
+        if (fh::GameObject* mp = bar->findChild("mp")) mp->transform().setLocalScale(1.0f);
+        if (!isSelf) barScript->setIsTeam();
+      }
+    }
+  }
 
-void HeroScript::onControllerColliderHit(const fh::ControllerHit&) {}
+  if (const SkinData* skin = skinInUse(heroId)) {
+    fh::GameObject* skinObj = obj.findChild("skin");
+    fh::MeshRenderer* renderer = skinObj ? skinObj->getComponent<fh::MeshRenderer>() : nullptr;
+    if (renderer) renderer->setMaterial("Materials/" + skin->material);
+    else fh::log().error("HeroScript.start: hero '{}' has no child \"skin\" with a MeshRenderer", obj.name());
+  }
+
+  weaponId = UserData::getInstance()->getHeroCurUseWeapon(heroId);
+  if (auto* bind = obj.getComponent<BindObj>()) {
+    const std::string shown = "Weapons_" + std::to_string(weaponId);
+    for (const auto& point : bind->weaponPointList) {
+      fh::GameObject* mount = point.get();
+      if (!mount) continue;
+      for (const auto& weapon : mount->children()) {
+        const bool inUse = weapon->name() == shown;
+        weapon->transform().setLocalScale(inUse ? 1.0f : 0.0f);
+        fh::GameObject* effect = weapon->findChild("effect");
+        fh::ParticleSystem* particles = effect ? effect->getComponent<fh::ParticleSystem>() : nullptr;
+        if (!particles) continue;
+        if (inUse) particles->play();
+        else particles->stop(true);
+      }
+    }
+  }
+
+  if (MiniMapScript* miniMap = MiniMapScript::s_instance.get()) miniMap->addTarget(&obj);
+}
+
+void HeroScript::update() {
+  GameScript* game = GameScript::s_instance.get();
+  if (!game || !game->isStart || isDie) return;
+
+  // 1. The health bar follows the hero on the HUD.
+  Global* root = Global::s_instance.get();
+  fh::Camera* camera = root ? root->camera_world.get() : nullptr;
+  fh::GameObject* bar = blood_trans.get();
+  if (fh::GameObject* anchor = blood_point.get()) {
+    if (bar && camera) {
+      const fh::Vec2 p = worldPosToUI(*camera, anchor->transform().position());
+      bar->transform().setLocalPosition({p.x, p.y, 0});
+    }
+  } else {
+    if (bar && camera) {
+      const fh::Vec2 p = worldPosToUI(*camera, transform().position());
+      bar->transform().setLocalPosition({p.x, p.y + 100.0f, 0});
+    }
+    ToastScript::show(gameObject().name() + "  blood_point为空");
+  }
+
+  // 2. The local hero's target, and its marker on the HUD.
+  if (isSelf) {
+    fh::GameObject* target = getCanAtkEnemy();
+    if (target && heroAction == HeroAction::Idle) faceTarget(transform(), *target);
+    if (GameUIScript* hud = GameUIScript::s_instance.get()) hud->setAtkTarget(target);
+  }
+
+  // 3. Mana.
+  if (HeroActionBase* action = heroActionBase.get()) action->base_update();
+
+  // 4. Falling: a fixed step per frame.
+  if (!game->isLoadMap) {
+    if (fh::CharacterController* controller = character.get(); controller && !controller->isGrounded())
+      controller->move({0, -10, 0});
+  }
+
+  // 5. An idle hero attacks whatever comes into range.
+  if (heroAction == HeroAction::Idle) checkAtk(true);
+}
+
+void HeroScript::onControllerColliderHit(const fh::ControllerHit& contact) {
+  if (!contact.collider || !contact.gameObject().compareTag("TP")) return;
+  GameScript* game = GameScript::s_instance.get();
+  if (!game) return;
+  if (game->gameMode == GameMode::Single) {
+    contact.collider->setEnabled(false);
+    game->loadNextMap();
+  } else if (!isTouchTP) {
+    isTouchTP = true;
+    // The next-map request goes to the game server, a client this build does not contain.
+    fh::log().warn("HeroScript: no game server connection, next-map request for user {} not sent",
+                   UserData::getInstance()->getUserId());
+  }
+}
