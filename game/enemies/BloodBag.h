@@ -22,4 +22,8 @@ public:
   void onTriggerStay(fh::Collider& other) override;
 
   static void reflect(fh::Reflect<BloodBag>& r);
+
+private:
+  // Two heroes may step in during the same physics step: only the first gets the pack.
+  bool isPicked_ = false;
 };

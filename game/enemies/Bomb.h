@@ -19,4 +19,8 @@ public:
   void onTriggerStay(fh::Collider& other) override;
 
   static void reflect(fh::Reflect<Bomb>& r);
+
+private:
+  // Several heroes may stand in the keg in the step it goes off: it blows up once.
+  bool isBlown_ = false;
 };

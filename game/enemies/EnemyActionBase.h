@@ -52,4 +52,15 @@ protected:
   void spit(const std::string& templatePath, const std::string& mouthPath);
   // The nearest of all the battle's heroes within atkRange (dead and hidden ones included).
   fh::GameObject* nearestHeroInRange() const;
+
+  // The kinds' common plays. playIdle/playRun continue a state already playing; the others
+  // restart theirs.
+  void playIdle();
+  void playRun(float speed);
+  // Attack state at the row's atkSpeed.
+  void playAttack(const std::string& state);
+  void playSkill(const std::string& state);
+  void playDie();
+  // The animator taken at creation, else the object's own (an animator added after the action).
+  fh::Animator* anim() const;
 };

@@ -1,6 +1,31 @@
 #include "game/enemies/EnemyActionBatLordBoss.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/prefab.h"
+#include "engine/tween/Tween.h"
+#include "game/battle/GameScript.h"
+#include "game/common/RandomUtil.h"
+#include "game/enemies/EnemyFlyObj.h"
+#include "game/enemies/EnemyScript.h"
+
 FH_REGISTER_COMPONENT(EnemyActionBatLordBoss)
+
+namespace {
+
+constexpr float kBoltDistance = 30.0f;
+
+// The boss's animator and model: the fields set by the framework, else the object's own.
+fh::Animator* animatorOf(EnemyActionBase& a) {
+  return a.animator ? a.animator.get() : a.gameObject().getComponent<fh::Animator>();
+}
+EnemyScript* modelOf(EnemyActionBase& a) {
+  return a.enemyScript ? a.enemyScript.get() : a.gameObject().getComponent<EnemyScript>();
+}
+
+}  // namespace
 
 void EnemyActionBatLordBoss::reflect(fh::Reflect<EnemyActionBatLordBoss>& r) {
   r.handler("onAtk", &EnemyActionBatLordBoss::onAtk)
@@ -8,18 +33,69 @@ void EnemyActionBatLordBoss::reflect(fh::Reflect<EnemyActionBatLordBoss>& r) {
       .handler("onSkill2", &EnemyActionBatLordBoss::onSkill2);
 }
 
-void EnemyActionBatLordBoss::idle() {}
+void EnemyActionBatLordBoss::idle() {
+  if (fh::Animator* a = animatorOf(*this)) {
+    a->setSpeed(1);
+    a->play("idle");
+  }
+}
 
-void EnemyActionBatLordBoss::run() {}
+void EnemyActionBatLordBoss::run() {
+  if (fh::Animator* a = animatorOf(*this)) {
+    a->setSpeed(1);
+    a->play("run");
+  }
+}
 
-void EnemyActionBatLordBoss::attack() {}
+void EnemyActionBatLordBoss::attack() {
+  fh::Animator* a = animatorOf(*this);
+  EnemyScript* model = modelOf(*this);
+  const std::string state = "attack" + std::to_string(RandomUtil::getRandom(1, 2, 0));
+  if (!a) return;
+  if (model) a->setSpeed(model->getAtkSpeed());
+  a->playFromStart(state);
+}
 
-void EnemyActionBatLordBoss::skill() {}
+void EnemyActionBatLordBoss::skill() {
+  if (fh::Animator* a = animatorOf(*this)) a->playFromStart("skill1");
+}
 
-void EnemyActionBatLordBoss::die() {}
+void EnemyActionBatLordBoss::die() {
+  if (fh::Animator* a = animatorOf(*this)) {
+    a->setSpeed(1);
+    a->playFromStart("die");
+  }
+}
 
-void EnemyActionBatLordBoss::onAtk() {}
+void EnemyActionBatLordBoss::onAtk() { meleeStrike(); }
 
-void EnemyActionBatLordBoss::onSkill1() {}
+// One ring: count bolts evenly round the circle, the first straight behind the boss (turned by
+// offset), each flying 30 units outwards, the later ones a little slower so the ring spirals.
+static void fireRing(EnemyActionBatLordBoss& boss, int count, float offset) {
+  EnemyScript* model = modelOf(boss);
+  GameScript* game = GameScript::s_instance.get();
+  fh::GameObject* parent = game ? game->flyobjTrans.get() : nullptr;
+  const fh::Vec3 bossPos = boss.transform().position();
+  const float bossYaw = boss.transform().localEulerAngles().y;
+  const int atk = model ? model->getAtk() : 0;
+  for (int i = 0; i < count; ++i) {
+    fh::Ref<fh::GameObject> bolt = fh::Prefab::instantiate("Prefabs/Game/BatBossSkill", parent);
+    if (!bolt) return;  // the template is missing: logged by the loader
+    if (EnemyFlyObj* fly = bolt->getComponent<EnemyFlyObj>()) fly->atk = atk;
+    bolt->transform().setPosition(bossPos + fh::Vec3{0, 1, 0});
+    const float a = static_cast<float>(i) * 360.0f / static_cast<float>(count) - 180.0f + bossYaw + offset;
+    bolt->transform().setEulerAngles({0, a, 0});
+    const float yaw = bolt->transform().localEulerAngles().y * 3.14159265358979f / 180.0f;
+    const float h = bolt->transform().position().y;
+    const fh::Vec3 end = bossPos + fh::Vec3{kBoltDistance * std::sin(yaw), h, kBoltDistance * std::cos(yaw)};
+    const float duration = 2.1f + 0.01f * static_cast<float>(i);
+    fh::Ref<fh::GameObject> target = bolt;
+    fh::Tween::move(bolt, end, duration).setEase(fh::Ease::Linear).onComplete([target] {
+      if (target) fh::GameObject::destroy(target);
+    });
+  }
+}
 
-void EnemyActionBatLordBoss::onSkill2() {}
+void EnemyActionBatLordBoss::onSkill1() { fireRing(*this, 18, 0.0f); }
+
+void EnemyActionBatLordBoss::onSkill2() { fireRing(*this, 24, -7.5f); }

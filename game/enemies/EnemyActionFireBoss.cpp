@@ -1,25 +1,81 @@
 #include "game/enemies/EnemyActionFireBoss.h"
 
+#include <string>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/prefab.h"
+#include "game/common/RandomUtil.h"
+#include "game/enemies/EnemyScript.h"
+#include "game/enemies/FireBossSkillScript.h"
+
 FH_REGISTER_COMPONENT(EnemyActionFireBoss)
 
+namespace {
+
+fh::Animator* animatorOf(EnemyActionBase& a) {
+  return a.animator ? a.animator.get() : a.gameObject().getComponent<fh::Animator>();
+}
+EnemyScript* modelOf(EnemyActionBase& a) {
+  return a.enemyScript ? a.enemyScript.get() : a.gameObject().getComponent<EnemyScript>();
+}
+
+}  // namespace
+
 void EnemyActionFireBoss::reflect(fh::Reflect<EnemyActionFireBoss>& r) {
-  r.handler("onAtk", &EnemyActionFireBoss::onAtk)
+  r.readable("skillObjCount", [](const EnemyActionFireBoss& f) { return static_cast<int>(f.list_skillObj.size()); })
+      .handler("onAtk", &EnemyActionFireBoss::onAtk)
       .handler("onSkill", &EnemyActionFireBoss::onSkill)
       .handler("onFireEnd", &EnemyActionFireBoss::onFireEnd);
 }
 
-void EnemyActionFireBoss::idle() {}
+void EnemyActionFireBoss::idle() {
+  if (fh::Animator* a = animatorOf(*this)) {
+    a->setSpeed(1);
+    a->play("idle");
+  }
+}
 
-void EnemyActionFireBoss::run() {}
+void EnemyActionFireBoss::run() {
+  if (fh::Animator* a = animatorOf(*this)) {
+    a->setSpeed(1);
+    a->play("run");
+  }
+}
 
-void EnemyActionFireBoss::attack() {}
+void EnemyActionFireBoss::attack() {
+  fh::Animator* a = animatorOf(*this);
+  EnemyScript* model = modelOf(*this);
+  const std::string state = "attack" + std::to_string(RandomUtil::getRandom(1, 2, 0));
+  if (!a) return;
+  if (model) a->setSpeed(model->getAtkSpeed());
+  a->playFromStart(state);
+}
 
-void EnemyActionFireBoss::skill() {}
+void EnemyActionFireBoss::skill() {
+  if (fh::Animator* a = animatorOf(*this)) a->playFromStart("skill");
+}
 
-void EnemyActionFireBoss::die() {}
+void EnemyActionFireBoss::die() {
+  if (fh::Animator* a = animatorOf(*this)) {
+    a->setSpeed(1);
+    a->playFromStart("die");
+  }
+}
 
-void EnemyActionFireBoss::onAtk() {}
+void EnemyActionFireBoss::onAtk() { meleeStrike(); }
 
-void EnemyActionFireBoss::onSkill() {}
+void EnemyActionFireBoss::onSkill() {
+  // The rest of the clip plays ten times slower: that stretch is how long the zone burns.
+  if (fh::Animator* a = animatorOf(*this)) a->setSpeed(0.1f);
+  fh::Ref<fh::GameObject> zone = fh::Prefab::instantiate("Prefabs/Game/FireBossSkill", &gameObject());
+  if (!zone) return;  // missing template: logged by the loader
+  if (auto* fire = zone->getComponent<FireBossSkillScript>()) fire->init(modelOf(*this));
+  list_skillObj.push_back(zone);
+}
 
-void EnemyActionFireBoss::onFireEnd() {}
+void EnemyActionFireBoss::onFireEnd() {
+  if (fh::Animator* a = animatorOf(*this)) a->setSpeed(1);
+  for (const fh::Ref<fh::GameObject>& zone : list_skillObj)
+    if (zone) fh::GameObject::destroy(zone);
+  list_skillObj.clear();
+}

@@ -6,12 +6,12 @@ void EnemyActionGhost1::reflect(fh::Reflect<EnemyActionGhost1>& r) {
   r.handler("onAtk", &EnemyActionGhost1::onAtk);
 }
 
-void EnemyActionGhost1::idle() {}
+void EnemyActionGhost1::idle() { playIdle(); }
 
-void EnemyActionGhost1::run() {}
+void EnemyActionGhost1::run() { playRun(1); }
 
-void EnemyActionGhost1::attack() {}
+void EnemyActionGhost1::attack() { playAttack("attack1"); }
 
-void EnemyActionGhost1::die() {}
+void EnemyActionGhost1::die() { playDie(); }
 
-void EnemyActionGhost1::onAtk() {}
+void EnemyActionGhost1::onAtk() { meleeStrike(); }

@@ -1,5 +1,9 @@
 #include "game/enemies/EnemyActionGhost2.h"
 
+#include <string>
+
+#include "game/common/RandomUtil.h"
+
 FH_REGISTER_COMPONENT(EnemyActionGhost2)
 
 void EnemyActionGhost2::reflect(fh::Reflect<EnemyActionGhost2>& r) {
@@ -7,14 +11,14 @@ void EnemyActionGhost2::reflect(fh::Reflect<EnemyActionGhost2>& r) {
       .handler("onSkill", &EnemyActionGhost2::onSkill);
 }
 
-void EnemyActionGhost2::idle() {}
+void EnemyActionGhost2::idle() { playIdle(); }
 
-void EnemyActionGhost2::run() {}
+void EnemyActionGhost2::run() { playRun(1); }
 
-void EnemyActionGhost2::attack() {}
+void EnemyActionGhost2::attack() { playAttack("attack" + std::to_string(RandomUtil::getRandom(1, 2, 0))); }
 
-void EnemyActionGhost2::die() {}
+void EnemyActionGhost2::die() { playDie(); }
 
-void EnemyActionGhost2::skill() {}
+void EnemyActionGhost2::skill() { playSkill("skill"); }
 
-void EnemyActionGhost2::onAtk() {}
+void EnemyActionGhost2::onAtk() { meleeStrike(); }

@@ -6,12 +6,12 @@ void EnemyActionSpider1::reflect(fh::Reflect<EnemyActionSpider1>& r) {
   r.handler("onAtk", &EnemyActionSpider1::onAtk);
 }
 
-void EnemyActionSpider1::idle() {}
+void EnemyActionSpider1::idle() { playIdle(); }
 
-void EnemyActionSpider1::run() {}
+void EnemyActionSpider1::run() { playRun(2); }
 
-void EnemyActionSpider1::attack() {}
+void EnemyActionSpider1::attack() { playAttack("attack1"); }
 
-void EnemyActionSpider1::die() {}
+void EnemyActionSpider1::die() { playDie(); }
 
-void EnemyActionSpider1::onAtk() {}
+void EnemyActionSpider1::onAtk() { meleeStrike(); }

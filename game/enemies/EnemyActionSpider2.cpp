@@ -7,14 +7,14 @@ void EnemyActionSpider2::reflect(fh::Reflect<EnemyActionSpider2>& r) {
       .handler("onSkill", &EnemyActionSpider2::onSkill);
 }
 
-void EnemyActionSpider2::idle() {}
+void EnemyActionSpider2::idle() { playIdle(); }
 
-void EnemyActionSpider2::run() {}
+void EnemyActionSpider2::run() { playRun(2); }
 
-void EnemyActionSpider2::attack() {}
+void EnemyActionSpider2::attack() { playAttack("attack1"); }
 
-void EnemyActionSpider2::die() {}
+void EnemyActionSpider2::die() { playDie(); }
 
-void EnemyActionSpider2::skill() {}
+void EnemyActionSpider2::skill() { playSkill("skill"); }
 
-void EnemyActionSpider2::onAtk() {}
+void EnemyActionSpider2::onAtk() { meleeStrike(); }

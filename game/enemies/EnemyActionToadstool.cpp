@@ -6,12 +6,12 @@ void EnemyActionToadstool::reflect(fh::Reflect<EnemyActionToadstool>& r) {
   r.handler("onAtk", &EnemyActionToadstool::onAtk);
 }
 
-void EnemyActionToadstool::idle() {}
+void EnemyActionToadstool::idle() { playIdle(); }
 
-void EnemyActionToadstool::run() {}
+void EnemyActionToadstool::run() { playRun(1); }
 
-void EnemyActionToadstool::attack() {}
+void EnemyActionToadstool::attack() { playAttack("attack1"); }
 
-void EnemyActionToadstool::die() {}
+void EnemyActionToadstool::die() { playDie(); }
 
-void EnemyActionToadstool::onAtk() {}
+void EnemyActionToadstool::onAtk() { spit("Prefabs/Game/EnemyFlyObj/ToadstoolAtk", "RigHeadGizmo/mouth"); }

@@ -6,12 +6,12 @@ void EnemyActionVampireBat::reflect(fh::Reflect<EnemyActionVampireBat>& r) {
   r.handler("onAtk", &EnemyActionVampireBat::onAtk);
 }
 
-void EnemyActionVampireBat::idle() {}
+void EnemyActionVampireBat::idle() { playIdle(); }
 
-void EnemyActionVampireBat::run() {}
+void EnemyActionVampireBat::run() { playRun(1); }
 
-void EnemyActionVampireBat::attack() {}
+void EnemyActionVampireBat::attack() { playAttack("attack1"); }
 
-void EnemyActionVampireBat::die() {}
+void EnemyActionVampireBat::die() { playDie(); }
 
-void EnemyActionVampireBat::onAtk() {}
+void EnemyActionVampireBat::onAtk() { spit("Prefabs/Game/EnemyFlyObj/VampireBatAtk", "RigJawGizmo"); }

@@ -86,6 +86,8 @@ public:
 
   void start() override;
   void update() override;
+  // An enemy removed without dying (map change) takes its health bar with it.
+  void onDestroyed() override;
 
   static void reflect(fh::Reflect<EnemyScript>& r);
 };
