@@ -8,8 +8,14 @@ void CameraTrack::reflect(fh::Reflect<CameraTrack>& r) {
       .field("pianyi_pos", &CameraTrack::pianyi_pos);
 }
 
-void CameraTrack::setTarget(fh::GameObject*) {}
+void CameraTrack::setTarget(fh::GameObject* newTarget) {
+  target = newTarget ? newTarget->ref() : fh::Ref<fh::GameObject>{};
+  if (newTarget) pianyi_pos = newTarget->transform().position() - transform().position();
+}
 
 void CameraTrack::onCreated() { s_instance = ref<CameraTrack>(); }
 
-void CameraTrack::update() {}
+void CameraTrack::update() {
+  if (!isEnable) return;
+  if (fh::GameObject* t = target.get()) transform().setPosition(t->transform().position() - pianyi_pos);
+}

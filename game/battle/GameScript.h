@@ -17,6 +17,16 @@ class Camera;
 }
 class HeroScript;
 
+// One hero's relayed state in BroadcastState / GetUserState messages.
+struct BroadcastStateData {
+  int32_t UserId = 0;
+  int32_t action = 0;
+  float pos_x = 0.0f;
+  float pos_y = 0.0f;
+  float pos_z = 0.0f;
+  float rotate_y = 0.0f;  // degrees about the vertical axis
+};
+
 enum class GameMode : int32_t {
   Single = 0,  // one local hero
   Double = 1,  // two players on the game server
@@ -52,6 +62,10 @@ public:
   int cur_Theme = 1;  // current map theme
   int curMap = 1;     // current level within the theme, from 1
   int64_t beforeBroadcastTime = 0;  // stopwatch mark of the previous BroadcastState; 0 before
+  // The result has been shown: a battle pays once, a later end is ignored.
+  bool isGameOver = false;
+  // Alpha the HUD's changeMapMask is driven to during a transition (kept when there is no mask).
+  float changeMapMaskAlpha = 0.0f;
 
   // The i-th user plays the i-th hero id; loads theme 1 level 1 and spawns the heroes.
   void init(const std::vector<int32_t>& userList, const std::vector<int32_t>& heroIdList);
@@ -77,4 +91,25 @@ public:
   void update() override;
 
   static void reflect(fh::Reflect<GameScript>& r);
+
+private:
+  // "Prefabs/maps/map" + theme + "/Scence" + level.
+  static std::string mapPath(int theme, int map);
+  // Checks that a copied map holds "enemys" and "map/door"; logs what is missing.
+  bool checkMap(fh::GameObject* map, const std::string& path) const;
+  // A battle that cannot go on (broken template or table): the result, counting level.
+  void endOnBadInput(int level);
+  void showResult(int level);
+  void setStageDisplay();
+  void setMaskAlpha(float alpha);
+  void setMaskShown(bool shown);
+  void checkDebugKeys();
+
+public:
+  // The developer keys Q, W, Up and Down. Off in the shipped desktop game, where W and the arrows
+  // steer the hero; --debug-keys (and the tests) switch them on.
+  static inline bool debugKeysEnabled = false;
+
+private:
+  void checkLevelClear();
 };
