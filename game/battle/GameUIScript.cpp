@@ -1,10 +1,28 @@
 #include "game/battle/GameUIScript.h"
 
+#include "engine/core/log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/battle/GameScript.h"
+#include "game/common/AudioScript.h"
+#include "game/common/CommonUtil.h"
+#include "game/common/RandomUtil.h"
+#include "game/data/Tables.h"
+#include "game/enemies/EnemyScript.h"
+#include "game/shell/Consts.h"
+#include "game/shell/Global.h"
+#include "game/shell/LayerManager.h"
+
 FH_REGISTER_COMPONENT(GameUIScript)
 
 void GameUIScript::reflect(fh::Reflect<GameUIScript>& r) {
   r.field("demo_damegeValue", &GameUIScript::demo_damegeValue)
       .field("damegeValueParent", &GameUIScript::damegeValueParent)
+      .field("changeMapMask", &GameUIScript::changeMapMask)
       .field("touchBlock", &GameUIScript::touchBlock)
       .field("bloods_trans", &GameUIScript::bloods_trans)
       .field("atkTargetJianTou", &GameUIScript::atkTargetJianTou)
@@ -15,22 +33,180 @@ void GameUIScript::reflect(fh::Reflect<GameUIScript>& r) {
       .handler("onClickSet", &GameUIScript::onClickSet);
 }
 
-void GameUIScript::showMoveText(fh::GameObject*, const std::string&, MoveTextType) {}
+namespace {
 
-void GameUIScript::setGuanQiaUI(int, fh::GameObject*) {}
+fh::Color rgb255(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1}; }
 
-void GameUIScript::setGuanQia(int) {}
+void setShown(fh::GameObject* obj, bool shown) {
+  if (obj) obj->transform().setLocalScale(shown ? 1.0f : 0.0f);
+}
 
-void GameUIScript::setAtkTarget(fh::GameObject*) {}
+}  // namespace
 
-void GameUIScript::setTouchBlockIsShow(bool) {}
+fh::Ref<fh::GameObject> GameUIScript::copyUiObject(fh::GameObject* src, fh::GameObject* parent) {
+  if (!src) return {};
+  fh::Ref<fh::GameObject> copy = fh::GameObject::create(src->name(), parent);
+  copy->setTag(src->tag());
+  copy->setLayer(src->layer());
+  if (auto* from = src->getComponent<fh::RectTransform>()) {
+    auto* to = copy->addComponent<fh::RectTransform>();
+    to->anchorMin = from->anchorMin;
+    to->anchorMax = from->anchorMax;
+    to->pivot = from->pivot;
+    to->sizeDelta = from->sizeDelta;
+  }
+  const fh::Transform& st = src->transform();
+  fh::Transform& ct = copy->transform();
+  ct.setLocalPosition(st.localPosition());
+  ct.setLocalRotation(st.localRotation());
+  ct.setLocalScale(st.localScale());
+  if (auto* from = src->getComponent<fh::Image>()) {
+    auto* to = copy->addComponent<fh::Image>();
+    to->color = from->color;
+    to->raycastTarget = from->raycastTarget;
+    to->atlas = from->atlas;
+    to->sprite = from->sprite;
+    to->type = from->type;
+    to->fillMethod = from->fillMethod;
+    to->fillAmount = from->fillAmount;
+    to->fillFromEnd = from->fillFromEnd;
+  }
+  if (auto* from = src->getComponent<fh::Text>()) {
+    auto* to = copy->addComponent<fh::Text>();
+    to->color = from->color;
+    to->raycastTarget = from->raycastTarget;
+    to->text = from->text;
+    to->fontSize = from->fontSize;
+    to->align = from->align;
+    to->valign = from->valign;
+    to->wrap = from->wrap;
+    to->richText = from->richText;
+    to->lineSpacing = from->lineSpacing;
+    to->outlineWidth = from->outlineWidth;
+    to->outlineColor = from->outlineColor;
+    to->shadow = from->shadow;
+    to->shadowColor = from->shadowColor;
+    to->shadowOffset = from->shadowOffset;
+  }
+  for (const auto& child : src->children()) {
+    fh::Ref<fh::GameObject> c = copyUiObject(child.get(), copy.get());
+    if (c && !child->activeSelf()) c->setActive(false);
+  }
+  return copy;
+}
 
-void GameUIScript::onClickBack() {}
+void GameUIScript::showMoveText(fh::GameObject* trans, const std::string& str, MoveTextType type) {
+  if (!demo_damegeValue || !trans) return;
+  fh::GameObject* parent = damegeValueParent ? damegeValueParent.get() : &gameObject();
+  fh::Ref<fh::GameObject> obj = copyUiObject(demo_damegeValue.get(), parent);
+  if (!obj) return;
+  obj->setActive(true);
+  obj->transform().setLocalScale(0.0f);
 
-void GameUIScript::onClickPause() {}
+  const fh::Camera* camera = Global::s_instance ? Global::s_instance->camera_world.get() : nullptr;
+  fh::Vec2 ui = CommonUtil::WorldPosToUI(camera, trans->transform().position()) + fh::Vec2{0, 100};
+  obj->transform().setLocalPosition({ui.x, ui.y, 0});
 
-void GameUIScript::onClickSet() {}
+  float dx = static_cast<float>(RandomUtil::getRandom(-50, 50, 0));
+  fh::Tween::moveLocal(obj, fh::Vec3{dx, 100, 0}, 0.2f).setRelative().setEase(fh::Ease::Linear);
+
+  fh::Ref<fh::GameObject> keep = obj;
+  fh::Sequence::create()
+      .append(fh::Tween::scale(obj, 1.5f, 0.2f).setEase(fh::Ease::Linear))
+      .append(fh::Tween::scale(obj, 1.0f, 0.2f).setEase(fh::Ease::Linear))
+      .append(fh::Tween::scale(obj, 1.0f, 0.2f).setEase(fh::Ease::Linear))
+      .appendCallback([keep] {
+        if (keep) fh::GameObject::destroy(keep);
+      });
+
+  auto* text = obj->getComponent<fh::Text>();
+  if (text) text->setText(str);
+  switch (type) {
+    case MoveTextType::Damage:
+      if (text) text->setColor(rgb255(255, 0, 0));
+      break;
+    case MoveTextType::BaoJi:
+      if (text) text->setColor(rgb255(160, 0, 0));
+      obj->transform().setLocalScale(1.5f);
+      break;
+    case MoveTextType::SuckBlood:
+      if (text) text->setColor(rgb255(0, 255, 0));
+      break;
+    case MoveTextType::ResistDamage:
+      if (text) text->setColor(rgb255(120, 39, 89));
+      break;
+  }
+}
+
+void GameUIScript::setGuanQiaUI(int guanqia, fh::GameObject* trans) {
+  if (!trans) return;
+  int theme = GameScript::s_instance ? GameScript::s_instance->cur_Theme : 1;
+  const MapData* map = MapEntity::getInstance()->getDataById(theme);
+  if (!map) fh::log().error("GameUILayer: no row for theme {} in datas/map", theme);
+  int allLevel = map ? map->allLevel : 0;
+  if (guanqia <= 0 || guanqia > allLevel) {
+    setShown(trans, false);
+    return;
+  }
+  setShown(trans, true);
+  const MapLevelData* level = MapLevelEntity::getInstance()->getDataById(theme, guanqia);
+  bool isBoss = level && level->isBoss == 1;
+  fh::GameObject* text = trans->findChild("Text");
+  fh::GameObject* icon = trans->findChild("icon_boss");
+  setShown(text, !isBoss);
+  setShown(icon, isBoss);
+  if (!isBoss && text) {
+    if (auto* t = text->getComponent<fh::Text>()) t->setText(std::to_string(guanqia));
+  }
+}
+
+void GameUIScript::setGuanQia(int guanqia) {
+  setGuanQiaUI(guanqia, curGuanQia.get());
+  setGuanQiaUI(guanqia + 1, nextGuanQia.get());
+}
+
+void GameUIScript::setAtkTarget(fh::GameObject* enemy) {
+  if (!atkTargetJianTou) return;
+  EnemyScript* script = enemy ? enemy->getComponent<EnemyScript>() : nullptr;
+  fh::GameObject* bar = script ? script->blood_trans.get() : nullptr;
+  if (!enemy || !bar) {
+    atkTargetJianTou->setActive(false);
+    return;
+  }
+  atkTargetJianTou->setActive(true);
+  atkTargetJianTou->transform().setPosition(bar->transform().position() + fh::Vec3{0, 0.6f, 0});
+}
+
+void GameUIScript::setTouchBlockIsShow(bool isShow) {
+  if (touchBlock) touchBlock->setActive(isShow);
+}
+
+void GameUIScript::onClickBack() {
+  AudioScript::getAudioScript()->playSound("Audios/click_main_tab");
+  LayerManager::showLayer(LayerManager::Layer::GameExitLayer, true, false);
+}
+
+void GameUIScript::onClickPause() {
+  AudioScript::getAudioScript()->playSound("Audios/click_main_tab");
+  LayerManager::showLayer(LayerManager::Layer::GamePauseLayer, false, false);
+}
+
+void GameUIScript::onClickSet() {
+  AudioScript::getAudioScript()->playSound("Audios/click_main_tab");
+  LayerManager::showLayer(LayerManager::Layer::SetLayer, true, false);
+}
 
 void GameUIScript::onCreated() { s_instance = ref<GameUIScript>(); }
 
-void GameUIScript::start() {}
+void GameUIScript::start() {
+  if (!Consts::isAdaptLiuHai) return;
+  int screenHeight = fh::Screen::height();
+  if (screenHeight <= 0) return;
+  int safeHeight = screenHeight - fh::Screen::safeAreaTop();
+  float a = static_cast<float>(screenHeight - safeHeight) * (1560.0f / static_cast<float>(screenHeight));
+  if (a <= 0) return;
+  fh::GameObject* top = gameObject().findChild("top");
+  auto* rt = top ? top->getComponent<fh::RectTransform>() : nullptr;
+  if (!rt) return;
+  rt->setHeight(rt->height() + a);
+}

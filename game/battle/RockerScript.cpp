@@ -1,5 +1,13 @@
 #include "game/battle/RockerScript.h"
 
+#include <cmath>
+
+#include "engine/input/input.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/RectTransform.h"
+#include "game/common/CommonUtil.h"
+#include "game/shell/Global.h"
+
 FH_REGISTER_COMPONENT(RockerScript)
 
 void RockerScript::reflect(fh::Reflect<RockerScript>& r) {
@@ -8,17 +16,147 @@ void RockerScript::reflect(fh::Reflect<RockerScript>& r) {
       .field("m_triggerMoveLength", &RockerScript::m_triggerMoveLength)
       .field("m_isStartMove", &RockerScript::m_isStartMove)
       .field("isEnable", &RockerScript::isEnable)
+      .readable("m_isKeyMove", [](const RockerScript& k) { return k.m_isKeyMove; })
       .readable("angle", [](const RockerScript& k) { return k.getRockerAngle(); });
 }
 
-void RockerScript::setIsEnable(bool) {}
+namespace {
 
-void RockerScript::setIsShow(bool) {}
+float distance2D(fh::Vec3 a, fh::Vec3 b) { return CommonUtil::TwoPointDistance2D(a, b); }
 
-float RockerScript::getRockerAngle() const { return 0; }
+}  // namespace
+
+void RockerScript::setIsEnable(bool enable) {
+  isEnable = enable;
+  if (enable) return;
+  bool wasMoving = m_isStartMove || m_isKeyMove;
+  m_isKeyMove = false;
+  if (!m_isStartMove && !wasMoving) return;
+  // Ends the drag exactly as a release does, so the hero stops and attacks or idles.
+  if (m_bg) m_bg->transform().setLocalPosition({0, 0, 0});
+  if (m_ball) m_ball->transform().setLocalPosition({0, 0, 0});
+  m_isStartMove = false;
+  gameObject().transform().setPosition(m_rockerInitPos);
+  if (onMoveEnd) onMoveEnd();
+}
+
+void RockerScript::setIsShow(bool isShow) {
+  gameObject().transform().setLocalScale(isShow ? fh::Vec3{1, 1, 1} : fh::Vec3{0, 1, 1});
+}
+
+float RockerScript::getRockerAngle() const {
+  if (m_isKeyMove) return m_keyAngle;
+  if (!m_ball) return 0;
+  fh::Vec3 p = m_ball->transform().localPosition();
+  if (distance2D({0, 0, 0}, p) <= m_triggerMoveLength) return 0;
+  return CommonUtil::TwoPointAngle({0, 0}, {p.x, p.y});
+}
+
+bool RockerScript::readKeyDirection(float& angle) {
+  float x = 0, y = 0;
+  if (fh::Input::getKey("Left") || fh::Input::getKey("A")) x -= 1;
+  if (fh::Input::getKey("Right") || fh::Input::getKey("D")) x += 1;
+  if (fh::Input::getKey("Up") || fh::Input::getKey("W")) y += 1;
+  if (fh::Input::getKey("Down") || fh::Input::getKey("S")) y -= 1;
+  if (x == 0 && y == 0) {
+    fh::Vec2 stick = fh::Input::leftStick();
+    x = stick.x;
+    y = stick.y;
+  }
+  if (x == 0 && y == 0) return false;
+  // Compass bearing: 0 up, 90 right. Computed directly rather than through the knob, whose
+  // bearing reads 0 on the axes, so a plain "right" steers right.
+  float a = std::atan2(x, y) * 57.29578f;
+  if (a < 0) a += 360;
+  angle = a;
+  return true;
+}
 
 void RockerScript::onCreated() { s_instance = ref<RockerScript>(); }
 
-void RockerScript::start() {}
+void RockerScript::start() {
+  if (m_bg) {
+    if (auto* rt = m_bg->getComponent<fh::RectTransform>()) m_bgRadius = rt->width() * 0.5f;
+  }
+  m_rockerInitPos = gameObject().transform().position();
+}
 
-void RockerScript::update() {}
+void RockerScript::update() {
+  if (!isEnable) return;
+  fh::GameObject* canvas = Global::s_instance ? Global::s_instance->canvas.get() : nullptr;
+  fh::Vec2 ui = CommonUtil::getCurMousePosToUI(canvas);
+  fh::Vec3 P{ui.x, ui.y, 0};
+  // Screen pixels (origin bottom-left) from the window position, on the screen size the UI uses.
+  fh::Vec2 m = fh::Input::mousePosition();
+  fh::Vec3 W = CommonUtil::TouchPosToWorldPos({m.x, static_cast<float>(fh::Screen::height()) - m.y});
+  W.z = 0;
+  fh::Transform& self = gameObject().transform();
+
+  if (fh::Input::getMouseButtonDown(0)) {
+    float d = distance2D(P, self.localPosition());
+    if (d <= m_bgRadius) {
+      m_isStartMove = true;
+      m_isKeyMove = false;
+      if (m_ball) m_ball->transform().setPosition({W.x, W.y, m_ball->transform().position().z});
+    } else if (d <= 300) {
+      self.setLocalPosition({P.x, P.y, self.localPosition().z});
+      m_isStartMove = true;
+      m_isKeyMove = false;
+      if (m_ball) m_ball->transform().setLocalPosition({0, 0, 0});
+    }
+    if (m_isStartMove) return;
+  } else if (fh::Input::getMouseButtonUp(0) && m_isStartMove) {
+    if (m_bg) m_bg->transform().setLocalPosition({0, 0, 0});
+    if (m_ball) m_ball->transform().setLocalPosition({0, 0, 0});
+    m_isStartMove = false;
+    self.setPosition(m_rockerInitPos);
+    if (onMoveEnd) onMoveEnd();
+    return;
+  } else if (fh::Input::getMouseButton(0) && m_isStartMove) {
+    if (!m_ball) return;
+    float d = distance2D(P, self.localPosition());
+    if (d <= m_bgRadius) {
+      m_ball->transform().setPosition({W.x, W.y, m_ball->transform().position().z});
+    } else {
+      fh::Vec3 B = m_bg ? m_bg->transform().position() : self.position();
+      float k = (W.y - B.y) / (W.x - B.x);
+      float dx = std::fabs(std::cos(std::atan(k)) * m_bgRadius);
+      float dy = std::fabs(std::sin(std::atan(k)) * m_bgRadius);
+      bool left = W.x < B.x;
+      bool above = W.y > B.y;
+      bool below = W.y < B.y;
+      float sx = 1, sy = 1;
+      if (left && above) {
+        sx = -1;
+      } else if (left && below) {
+        sx = -1;
+        sy = -1;
+      } else if (!left && W.x > B.x && below) {
+        sy = -1;
+      }
+      m_ball->transform().setLocalPosition({sx * dx, sy * dy, 0});
+    }
+    fh::Vec3 bgLocal = m_bg ? m_bg->transform().localPosition() : fh::Vec3{};
+    if (distance2D(bgLocal, m_ball->transform().localPosition()) >= m_triggerMoveLength && onMove) {
+      onMove(getRockerAngle());
+    }
+    return;
+  }
+  if (m_isStartMove) return;
+
+  // Desktop steering, while no pointer drag is under way.
+  float angle = 0;
+  if (readKeyDirection(angle)) {
+    m_isKeyMove = true;
+    m_keyAngle = angle;
+    if (m_ball) {
+      float rad = CommonUtil::angleToRadian(angle);
+      m_ball->transform().setLocalPosition({std::sin(rad) * m_bgRadius, std::cos(rad) * m_bgRadius, 0});
+    }
+    if (onMove) onMove(angle);
+  } else if (m_isKeyMove) {
+    m_isKeyMove = false;
+    if (m_ball) m_ball->transform().setLocalPosition({0, 0, 0});
+    if (onMoveEnd) onMoveEnd();
+  }
+}

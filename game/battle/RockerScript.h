@@ -3,7 +3,8 @@
 // (the joystick jumps under the finger when off the base); every frame of a drag beyond the dead
 // zone reports the knob's compass bearing, the release reports the end of the move. It reads
 // the pointer directly, so overlays do not stop it: screens that must keep the hero still
-// disable it.
+// disable it. Beside the pointer, arrow keys, WASD and a gamepad's left stick steer as a drag
+// at their bearing would; letting go of them is a release.
 #include <functional>
 
 #include "engine/core/component.h"
@@ -25,6 +26,8 @@ public:
   float m_triggerMoveLength = 20;     // dead zone radius, UI units
   bool m_isStartMove = false;         // a drag is under way
   bool isEnable = true;               // input is read
+  bool m_isKeyMove = false;           // arrow keys, WASD or a gamepad stick are steering
+  float m_keyAngle = 0;               // their bearing while they steer
 
   // Disabling during a drag ends it as a release does.
   void setIsEnable(bool enable);
@@ -32,6 +35,9 @@ public:
   void setIsShow(bool isShow);
   // Compass bearing of the knob (0 up, 90 right); 0 inside the dead zone.
   float getRockerAngle() const;
+
+  // The bearing the keys or the gamepad stick ask for; false when they are all released.
+  static bool readKeyDirection(float& angle);
 
   void onCreated() override;
   void start() override;
