@@ -1,8 +1,43 @@
 #include "game/platform/Platform_Android.h"
 
-void Platform_Android::init() {}
+#include <exception>
 
-void Platform_Android::vibrate() {}
+#include "engine/core/log.h"
+#include "game/common/TimerUtil.h"
+#include "game/data/UserData.h"
+
+void Platform_Android::init() {
+  try {
+    fh::log().info("Platform_Android.init");
+    TimerUtil::getInstance()->registerEvent(timerEventName);
+    // No Java runtime in a desktop build: the tools class, the player class and its activity stay
+    // none, and every call answers with its default.
+    if (!playerClass)
+      fh::log().info("Platform_Android.init: player class not found, no current activity");
+    else if (!activity)
+      fh::log().info("Platform_Android.init: no current activity");
+  } catch (const std::exception& e) {
+    fh::log().error("Platform_Android.init:{}", e.what());
+  }
+}
+
+void Platform_Android::vibrate() {
+  try {
+    if (!UserData::getInstance()->getIsOpenVibrate() || !canVibrate || !activity) return;
+    if (callVibrate) callVibrate(activity, 30);
+    canVibrate = false;
+    TimerUtil* timer = TimerUtil::getInstance();
+    // A timer service made anew (a new scene) has forgotten the name; without it the throttle
+    // would never open again.
+    if (!timer->checkCanBack(timerEventName)) timer->registerEvent(timerEventName);
+    std::weak_ptr<int> alive = alive_;
+    timer->delayTime(timerEventName, 0.04f, [this, alive] {
+      if (!alive.expired()) onVibrateEnd();
+    });
+  } catch (const std::exception& e) {
+    fh::log().error("Platform_Android.vibrate异常----{}", e.what());
+  }
+}
 
 // Without an activity there is nothing to ask; desktop runs always end here.
 int64_t Platform_Android::getTotalRam() { return 2000000000LL; }

@@ -3,6 +3,8 @@
 // "tarnvale.qix.brindlecraft.mylibrary.AndroidTools" with the engine's current activity. Without
 // an activity (desktop runs) every getter gives its default at once and vibrate() does nothing.
 // Vibrations are throttled: calls within 0.04 s of the last pulse are dropped.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "game/platform/PlatformUtil.h"
@@ -16,6 +18,10 @@ public:
   bool canVibrate = true;        // false during the 0.04 s after a pulse
   std::string timerEventName = "Platform_Android";  // event name in TimerUtil
 
+  // Stands in for the tools class's static "vibrate"(activity, milliseconds): the desktop has no
+  // Java runtime to call into, so a port (or a test) plugs the call in here. Empty: no pulse.
+  std::function<void(void* activity, int milliseconds)> callVibrate;
+
   void init() override;
   void vibrate() override;
   int64_t getTotalRam() override;
@@ -26,4 +32,8 @@ public:
 
   // Timer callback of the throttle.
   void onVibrateEnd() { canVibrate = true; }
+
+private:
+  // Lets a pending throttle timer see whether this bridge still exists.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -1,7 +1,21 @@
 #include "game/shell/Global.h"
 
+#include <exception>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/prefab.h"
 #include "engine/core/reflect.h"
+#include "engine/input/input.h"
 #include "engine/render/Camera.h"
+#include "game/common/AudioScript.h"
+#include "game/common/CommonUtil.h"
+#include "game/data/UserData.h"
+#include "game/platform/PlatformUtil.h"
+#include "game/shell/Consts.h"
+#include "game/shell/LayerManager.h"
+#include "game/shell/QualityManager.h"
+#include "game/shell/ToastScript.h"
 
 FH_REGISTER_COMPONENT(Global)
 
@@ -18,6 +32,61 @@ void Global::reflect(fh::Reflect<Global>& r) {
       .field("reqAdPageFrom", &Global::reqAdPageFrom);
 }
 
-void Global::onCreated() { s_instance = ref<Global>(); }
+void Global::onCreated() {
+  s_instance = ref<Global>();
+  fh::Input::setMultiTouchEnabled(false);
+  UserData::getInstance()->init();
+  PlatformUtil::getInstance()->init();
+  QualityManager::init();
 
-void Global::update() {}
+  // Player-facing messages from the sound switches and the profile go to the toast from now on.
+  AudioScript::toastHook = [](const std::string& text) { ToastScript::show(text); };
+  UserData::setToastHandler([](const std::string& text) { ToastScript::show(text); });
+
+  // The main menu; until its template ships, showLayer logs the missing path and the run goes on.
+  LayerManager::showLayer(LayerManager::Layer::MainLayer, true, false);
+}
+
+void Global::update() {
+  // The hidden debug swipe: right by more than 100 canvas units, starting and ending at y >= 580.
+  if (Consts::isCanDebug) {
+    if (fh::Input::getMouseButtonDown(0)) {
+      touchBegin = CommonUtil::getCurMousePosToUI(canvas_high.get());
+    } else if (fh::Input::getMouseButtonUp(0)) {
+      const fh::Vec2 end = CommonUtil::getCurMousePosToUI(canvas_high.get());
+      if (touchBegin.y >= 580 && end.y >= 580 && end.x - touchBegin.x > 100)
+        LayerManager::showLayer(LayerManager::Layer::DebugLayer, true, false);
+    }
+  }
+
+  try {
+    if (action_ad_callback) {
+      auto callback = std::move(action_ad_callback);
+      action_ad_callback = nullptr;
+      callback(isWatchAdEnd);
+      fh::log().info("视频广告关闭回调 {} 来源：{}", isWatchAdEnd ? "true" : "false", reqFrom);
+      reqFrom = "";
+    }
+    if (action_adPage_callback) {
+      auto callback = std::move(action_adPage_callback);
+      action_adPage_callback = nullptr;
+      callback();
+      fh::log().info("插屏广告关闭回调  来源：{}", reqAdPageFrom);
+      reqAdPageFrom = "";
+    }
+  } catch (const std::exception& e) {
+    fh::log().error("GlobalComponent.Update异常:{}", e.what());
+  }
+}
+
+bool Global::buildStartScene() {
+  auto scene = fh::Prefab::instantiate(kStartScenePath);
+  if (!scene) return false;
+  // Canvases, cameras and the menu world live at the top level, where screens and scripts find
+  // them by path ("Canvas_High/MainLayer").
+  std::vector<fh::GameObject*> parts;
+  for (auto& c : scene->children()) parts.push_back(c.get());
+  for (fh::GameObject* p : parts) p->setParent(nullptr, false);
+  fh::GameObject::destroy(scene.get());
+  return s_instance.get() != nullptr;
+}

@@ -49,5 +49,11 @@ public:
   void onCreated() override;
   void update() override;
 
+  // The start scene: the application root, both canvases, the cameras and the menu world.
+  static constexpr const char* kStartScenePath = "Prefabs/Scenes/Start";
+  // Copies the start scene and lifts its parts to the top level; false when it cannot be loaded
+  // or holds no application root.
+  static bool buildStartScene();
+
   static void reflect(fh::Reflect<Global>& r);
 };

@@ -23,6 +23,7 @@ public:
   std::string finalShowText;            // the text being typed
   int32_t curShowTextLength = 0;        // characters of it shown so far
   float speed = 0.05f;                  // seconds per typed character
+  bool isFinished = false;              // the last text was dismissed and the action ran
 
   void init(std::vector<std::string> _talkList, std::function<void()> _action);
   // Tap handler and next step: complete the text, else show the next one, else finish.

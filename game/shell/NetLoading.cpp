@@ -6,8 +6,15 @@ void NetLoading::reflect(fh::Reflect<NetLoading>& r) {
   r.handler("show", &NetLoading::show).handler("close", &NetLoading::close);
 }
 
-void NetLoading::show() {}
+// An earlier show()'s close stays scheduled: a second request within 3 s may lose the overlay early.
+void NetLoading::show() {
+  gameObject().setActive(true);
+  invoke("close", 3.0f);
+}
 
-void NetLoading::close() {}
+void NetLoading::close() { gameObject().setActive(false); }
 
-void NetLoading::onCreated() { s_instance = ref<NetLoading>(); }
+void NetLoading::onCreated() {
+  s_instance = ref<NetLoading>();
+  gameObject().setActive(false);
+}

@@ -11,6 +11,10 @@ void TabBase::reflect(fh::Reflect<TabBase>& r) {
       .handler("choice", &TabBase::choice);
 }
 
-void TabBase::choice() {}
+void TabBase::choice() {
+  if (TabUtil* group = tabUtil.get()) group->choice(this);
+}
 
-void TabBase::start() {}
+void TabBase::start() {
+  if (TabUtil* group = tabUtil.get()) group->list.push_back(ref<TabBase>());
+}

@@ -1,0 +1,158 @@
+// The application root: the start scene's parts, the start-up steps, the graphics level, the
+// loading cover and the advertisement hand-off.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "engine/input/input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiSpace.h"
+#include "game/shell/Consts.h"
+#include "game/platform/Platform_Android.h"
+#include "game/shell/QualityManager.h"
+#include "tests/game/shell/ShellTestSupport.h"
+
+namespace {
+
+class GlobalTest : public shell_test::ShellTest {};
+
+TEST_F(GlobalTest, TheStartSceneHoldsTheRootCanvasesCamerasAndMenuWorld) {
+  Global* root = buildStart();
+  ASSERT_NE(root, nullptr);
+  for (const char* top : {"Global", "Canvas", "Canvas_High", "mainWorld"})
+    EXPECT_NE(world->find(top), nullptr) << top << " at the top level";
+  EXPECT_EQ(root->canvas.get(), world->find("Canvas"));
+  EXPECT_EQ(root->canvas_high.get(), world->find("Canvas_High"));
+  EXPECT_EQ(root->mainWorld.get(), world->find("mainWorld"));
+  EXPECT_EQ(root->heroPoint.get(), world->find("mainWorld/heroPoint"));
+  EXPECT_NE(world->find("mainWorld/MainMapPoint"), nullptr);
+  ASSERT_TRUE(root->camera_main_world);
+  EXPECT_EQ(&root->camera_main_world->gameObject(), world->find("mainWorld/Main Camera"));
+  EXPECT_FALSE(root->camera_world) << "each battle world brings its own";
+
+  auto* normal = root->canvas->getComponent<fh::Canvas>();
+  auto* high = root->canvas_high->getComponent<fh::Canvas>();
+  ASSERT_TRUE(normal && high);
+  EXPECT_GT(high->sortOrder, normal->sortOrder) << "the high canvas draws over the normal one";
+  EXPECT_NE(world->find("Canvas_High/MainLayer"), nullptr) << "the main menu is shown on the high canvas";
+}
+
+TEST_F(GlobalTest, StartUpTurnsMultiTouchOffLoadsTheProfileAndAppliesItsGraphicsLevel) {
+  fh::Input::setMultiTouchEnabled(true);
+  UserData::getInstance()->setGraphicLevel(3);  // stored, as a previous run left it
+  UserData::resetInstance();
+  fh::RenderSettings::current().setQualityLevel(0);
+
+  ASSERT_NE(buildStart(), nullptr);
+  EXPECT_FALSE(fh::Input::multiTouchEnabled());
+  EXPECT_EQ(UserData::getInstance()->getGraphicLevel(), 3) << "the profile was read from the store";
+  EXPECT_EQ(fh::RenderSettings::current().qualityLevel(), 2) << "and its level applied after";
+  ASSERT_NE(dynamic_cast<Platform_Android*>(PlatformUtil::s_instance.get()), nullptr);
+  EXPECT_TRUE(logged("Platform_Android.init"));
+  EXPECT_TRUE(TimerUtil::getInstance()->checkCanBack("Platform_Android"));
+}
+
+TEST_F(GlobalTest, WithoutAMainMenuTemplateThePathIsLoggedAndTheProgramGoesOn) {
+  // The fixtures ship a stand-in menu; drop them to see the shipped resources alone.
+  fh::resources().setRoots({FH_RESOURCES_DIR, FH_GENERATED_DIR});
+  if (fh::resources().find("Prefabs/Layers/MainLayer", {".json"})) GTEST_SKIP() << "the main menu ships now";
+  ASSERT_NE(buildStart(), nullptr);
+  EXPECT_TRUE(logged("Prefabs/Layers/MainLayer"));
+  world->step(10);
+  EXPECT_TRUE(Global::s_instance);
+}
+
+TEST_F(GlobalTest, GraphicsLevelsMapToQualityIndicesAndAreAlwaysStored) {
+  struct Case {
+    int level;
+    int index;  // expected quality index; the start index when the level changes nothing
+  };
+  for (const Case& c : {Case{3, 2}, Case{2, 1}, Case{1, 0}, Case{0, 1}, Case{4, 1}, Case{-1, 1}}) {
+    fh::RenderSettings::current().setQualityLevel(1);
+    QualityManager::setLevel(c.level);
+    EXPECT_EQ(fh::RenderSettings::current().qualityLevel(), c.index) << "level " << c.level;
+    UserData::resetInstance();
+    UserData::getInstance()->init();
+    EXPECT_EQ(UserData::getInstance()->getGraphicLevel(), c.level) << "stored";
+  }
+}
+
+TEST_F(GlobalTest, TheLoadingCoverGoesAfterTwoSeconds) {
+  ASSERT_NE(buildStart(), nullptr);
+  // The shipped cover, not a fixture.
+  auto cover = LayerManager::showLayer(LayerManager::Layer::LoadingLayer, true, false)->ref();
+  ASSERT_TRUE(cover);
+  EXPECT_EQ(cover->parent(), Global::s_instance->canvas_high.get());
+  world->runFor(1.95f);
+  EXPECT_TRUE(cover);
+  world->runFor(0.1f);
+  EXPECT_FALSE(cover);
+}
+
+TEST_F(GlobalTest, AdvertisementResultsAreHandedOverOnceAndErrorsAreLogged) {
+  Global* root = buildStart();
+  ASSERT_NE(root, nullptr);
+  int videoCalls = 0;
+  bool watched = false;
+  root->action_ad_callback = [&](bool end) { ++videoCalls; watched = end; };
+  root->isWatchAdEnd = true;
+  root->reqFrom = "复活";
+  int pageCalls = 0;
+  root->action_adPage_callback = [&] { ++pageCalls; };
+  root->reqAdPageFrom = "商店";
+  world->step(3);
+  EXPECT_EQ(videoCalls, 1);
+  EXPECT_TRUE(watched);
+  EXPECT_EQ(pageCalls, 1);
+  EXPECT_FALSE(root->action_ad_callback);
+  EXPECT_EQ(root->reqFrom, "");
+  EXPECT_EQ(root->reqAdPageFrom, "");
+  EXPECT_TRUE(logged("视频广告关闭回调 true 来源：复活"));
+  EXPECT_TRUE(logged("插屏广告关闭回调  来源：商店"));
+
+  root->action_ad_callback = [](bool) { throw std::runtime_error("boom"); };
+  world->step(2);
+  EXPECT_TRUE(logged("GlobalComponent.Update异常:boom"));
+  EXPECT_FALSE(root->action_ad_callback) << "a failing callback is not run again";
+}
+
+}  // namespace
+
+namespace {
+
+// The hidden swipe, pointer positions in canvas units of the high canvas.
+class DebugGestureTest : public GlobalTest {
+protected:
+  void TearDown() override {
+    Consts::isCanDebug = false;
+    GlobalTest::TearDown();
+  }
+  // True when the swipe asked for the debug panel (its template is not shipped yet, so the
+  // request shows up as the logged path).
+  bool swipeOpensPanel(fh::Vec2 from, fh::Vec2 to) {
+    world->log().clear();
+    auto& input = fh::Input::instance().scripted();
+    const fh::Vec2 a = fh::UiSpace::canvasToWindow(from), b = fh::UiSpace::canvasToWindow(to);
+    input.press(a.x, a.y);
+    world->step();
+    input.move(b.x, b.y);
+    world->step();
+    input.release();
+    world->step(2);
+    return logged("Prefabs/Layers/DebugLayer");
+  }
+};
+
+TEST_F(DebugGestureTest, ARightSwipeOfMoreThanOneHundredUnitsHighUpOpensThePanel) {
+  ASSERT_NE(buildStart(), nullptr);
+  EXPECT_FALSE(swipeOpensPanel({0, 600}, {300, 600})) << "switched off as shipped";
+  Consts::isCanDebug = true;
+  EXPECT_TRUE(swipeOpensPanel({0, 600}, {101, 600}));
+  EXPECT_FALSE(swipeOpensPanel({0, 600}, {100, 600}));
+  EXPECT_FALSE(swipeOpensPanel({0, 579}, {300, 600}));
+  EXPECT_FALSE(swipeOpensPanel({300, 600}, {0, 600}));
+}
+
+}  // namespace
