@@ -20,6 +20,7 @@ public:
   std::vector<const GameBuffData*> buffList_3;
   std::vector<const GameBuffData*> showBuffList;  // the current deal, in slot order (at most 3)
   int zhongzi = 0;  // seed offset of the draws, +3 per dealing call
+  bool isPicked = false;  // a buff has been given; later taps do nothing
 
   // Tap on slot index (0 to 2); nothing for a slot not dealt yet.
   void onClickBuff(int index);

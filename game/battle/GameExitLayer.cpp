@@ -1,15 +1,52 @@
 #include "game/battle/GameExitLayer.h"
 
+#include "game/battle/GameScript.h"
+#include "game/battle/RockerScript.h"
+#include "game/common/AudioScript.h"
+#include "game/shell/LayerManager.h"
+
 FH_REGISTER_COMPONENT(GameExitLayer)
+
+namespace {
+
+void setRockerEnable(bool enable) {
+  if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsEnable(enable);
+}
+
+void playClick() {
+  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/click_main_tab");
+}
+
+}  // namespace
 
 void GameExitLayer::reflect(fh::Reflect<GameExitLayer>& r) {
   r.handler("onClickCancel", &GameExitLayer::onClickCancel).handler("onClickExit", &GameExitLayer::onClickExit);
 }
 
-void GameExitLayer::onClickCancel() {}
+void GameExitLayer::onClickCancel() {
+  playClick();
+  fh::Ref<GameExitLayer> self = ref<GameExitLayer>();
+  LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
+    setRockerEnable(true);
+    if (GameExitLayer* l = self.get()) l->close();
+  });
+}
 
-void GameExitLayer::onClickExit() {}
+void GameExitLayer::onClickExit() {
+  playClick();
+  fh::Ref<GameExitLayer> self = ref<GameExitLayer>();
+  LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
+    if (GameExitLayer* l = self.get()) {
+      if (s_instance.get() == l) s_instance = {};
+      l->close();
+    }
+    if (GameScript* game = GameScript::s_instance.get()) game->gameResult();
+  });
+}
 
 void GameExitLayer::onCreated() { s_instance = ref<GameExitLayer>(); }
 
-void GameExitLayer::start() {}
+void GameExitLayer::start() {
+  setRockerEnable(false);
+  LayerManager::layerShowAni(gameObject().findChild("bg"));
+}

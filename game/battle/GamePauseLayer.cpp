@@ -1,6 +1,82 @@
 #include "game/battle/GamePauseLayer.h"
 
+#include <cstdio>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/battle/GameScript.h"
+#include "game/battle/HeroScript.h"
+#include "game/battle/RockerScript.h"
+#include "game/common/AtlasUtil.h"
+#include "game/common/AudioScript.h"
+#include "game/data/GameBuffEntity.h"
+#include "game/shell/LayerManager.h"
+
 FH_REGISTER_COMPONENT(GamePauseLayer)
+
+namespace {
+
+void setRockerEnable(bool enable) {
+  if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsEnable(enable);
+}
+
+void copyGraphic(const fh::Graphic& from, fh::Graphic& to) {
+  to.color = from.color;
+  to.raycastTarget = from.raycastTarget;
+}
+
+// A copy of an entry of the screen (rectangle, image, text and children): enough for demo_item.
+fh::GameObject* copyEntry(const fh::GameObject& src, fh::GameObject* parent) {
+  fh::Ref<fh::GameObject> obj = fh::GameObject::create(src.name(), parent);
+  if (const auto* srt = src.getComponent<fh::RectTransform>()) {
+    auto* rt = obj->addComponent<fh::RectTransform>();
+    rt->anchorMin = srt->anchorMin;
+    rt->anchorMax = srt->anchorMax;
+    rt->pivot = srt->pivot;
+    rt->sizeDelta = srt->sizeDelta;
+    rt->setAnchoredPosition(srt->anchoredPosition());
+  }
+  obj->transform().setLocalScale(src.transform().localScale());
+  if (const auto* simg = src.getComponent<fh::Image>()) {
+    auto* img = obj->addComponent<fh::Image>();
+    copyGraphic(*simg, *img);
+    img->type = simg->type;
+    img->fillMethod = simg->fillMethod;
+    img->fillAmount = simg->fillAmount;
+    img->fillFromEnd = simg->fillFromEnd;
+    img->setSprite(simg->spriteRef());
+  }
+  if (const auto* stext = src.getComponent<fh::Text>()) {
+    auto* text = obj->addComponent<fh::Text>();
+    copyGraphic(*stext, *text);
+    text->text = stext->text;
+    text->fontSize = stext->fontSize;
+    text->align = stext->align;
+    text->valign = stext->valign;
+    text->wrap = stext->wrap;
+    text->richText = stext->richText;
+    text->lineSpacing = stext->lineSpacing;
+    text->outlineWidth = stext->outlineWidth;
+    text->outlineColor = stext->outlineColor;
+    text->shadow = stext->shadow;
+    text->shadowColor = stext->shadowColor;
+    text->shadowOffset = stext->shadowOffset;
+  }
+  for (const auto& child : src.children())
+    if (child) copyEntry(*child, obj.get());
+  return obj.get();
+}
+
+}  // namespace
+
+std::string GamePauseLayer::percentText(float value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(value * 100.0f));
+  return std::string(buf) + "%";
+}
 
 void GamePauseLayer::reflect(fh::Reflect<GamePauseLayer>& r) {
   r.field("demo_item", &GamePauseLayer::demo_item)
@@ -8,6 +84,37 @@ void GamePauseLayer::reflect(fh::Reflect<GamePauseLayer>& r) {
       .handler("onClickClose", &GamePauseLayer::onClickClose);
 }
 
-void GamePauseLayer::onClickClose() {}
+void GamePauseLayer::onClickClose() {
+  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/click_main_tab");
+  fh::Ref<fh::GameObject> self = gameObject().ref();
+  LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
+    setRockerEnable(true);
+    fh::GameObject::destroy(self);
+  });
+}
 
-void GamePauseLayer::start() {}
+void GamePauseLayer::start() {
+  setRockerEnable(false);
+  LayerManager::layerShowAni(gameObject().findChild("bg"));
+
+  GameScript* game = GameScript::s_instance.get();
+  HeroScript* me = game ? game->myHeroScript.get() : nullptr;
+  if (!me) return;
+  fh::GameObject* item = demo_item.get();
+  fh::GameObject* content = list_content.get();
+  if (!item || !content) {
+    if (!me->buffList.empty()) fh::log().error("GamePauseLayer: demo_item or list_content is not set; buffs not listed");
+    return;
+  }
+  for (const GameBuffData* buff : me->buffList) {
+    if (!buff) continue;
+    fh::GameObject* entry = copyEntry(*item, content);
+    entry->setActive(true);
+    if (auto* frame = entry->getComponent<fh::Image>())
+      frame->setSprite(AtlasUtil::getAtlas_game(), "buffbg_small_" + std::to_string(buff->quality));
+    if (fh::GameObject* icon = entry->findChild("icon"))
+      if (auto* img = icon->getComponent<fh::Image>()) img->setSprite(AtlasUtil::getAtlas_icon(), buff->icon);
+    if (fh::GameObject* num = entry->findChild("num"))
+      if (auto* text = num->getComponent<fh::Text>()) text->setText(percentText(buff->value));
+  }
+}

@@ -1,6 +1,8 @@
 #pragma once
 // The pause screen (layer GamePauseLayer): lists the buffs picked so far. The battle goes on
 // behind it; only the joystick is disabled.
+#include <string>
+
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
 
@@ -12,6 +14,8 @@ public:
   fh::Ref<fh::GameObject> list_content;  // parent of the entries
 
   void onClickClose();
+  // A buff value as the list shows it: value x 100, at most 7 significant digits, then "%".
+  static std::string percentText(float value);
 
   // Disables the joystick, grows "bg" in and lists the local hero's buffs.
   void start() override;

@@ -1,13 +1,81 @@
 #include "game/battle/GameResultLayer.h"
 
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/ui/Text.h"
+#include "game/battle/GameScript.h"
+#include "game/battle/GameUIScript.h"
+#include "game/battle/HeroScript.h"
+#include "game/battle/RockerScript.h"
+#include "game/common/AudioScript.h"
+#include "game/data/MapLevelEntity.h"
+#include "game/data/UserData.h"
+#include "game/enemies/EnemyManager.h"
+#include "game/shell/Global.h"
+#include "game/shell/LayerManager.h"
+
 FH_REGISTER_COMPONENT(GameResultLayer)
 
 void GameResultLayer::reflect(fh::Reflect<GameResultLayer>& r) {
-  r.handler("onClickClose", &GameResultLayer::onClickClose);
+  r.field("Text_level", &GameResultLayer::Text_level)
+      .field("Text_gold", &GameResultLayer::Text_gold)
+      .field("Text_exp", &GameResultLayer::Text_exp)
+      .readable("isPaid", [](const GameResultLayer& l) { return l.isPaid; })
+      .handler("onClickClose", &GameResultLayer::onClickClose);
 }
 
-void GameResultLayer::init(int, int) {}
+void GameResultLayer::init(int theme, int level) {
+  if (fh::Text* t = Text_level.get()) t->setText("关卡 " + std::to_string(level));
 
-void GameResultLayer::onClickClose() {}
+  int gold = 0;
+  int exp = 0;
+  for (const MapLevelData& row : MapLevelEntity::getInstance()->dataList) {
+    if (row.theme != theme || row.level > level) continue;
+    gold += row.add_gold;
+    exp += row.add_exp;
+  }
+  GameScript* game = GameScript::s_instance.get();
+  if (HeroScript* me = game ? game->myHeroScript.get() : nullptr) {
+    if (exp > 0) exp += static_cast<int>(me->addGameResultExp * static_cast<float>(exp));
+    if (gold > 0) gold += static_cast<int>(me->addGameResultGold * static_cast<float>(gold));
+  }
 
-void GameResultLayer::start() {}
+  if (fh::Text* t = Text_exp.get()) t->setText("+" + std::to_string(exp));
+  if (fh::Text* t = Text_gold.get()) t->setText("+" + std::to_string(gold));
+
+  // Paid as the screen opens, once: a second init (a battle ending twice) shows but pays nothing.
+  if (isPaid) {
+    fh::log().error("GameResultLayer.init: the result has already been paid; theme {} level {} not paid again", theme,
+                    level);
+    return;
+  }
+  isPaid = true;
+  UserData* user = UserData::getInstance();
+  user->addUserExp(exp);
+  user->changeMaterial(MaterialType::Gold, gold);
+}
+
+void GameResultLayer::onClickClose() {
+  // A second tap while the panel shrinks would bring the menu up twice.
+  if (isClosing) return;
+  isClosing = true;
+  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/click_main_tab");
+  fh::Ref<fh::GameObject> self = gameObject().ref();
+  LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
+    fh::GameObject::destroy(self);
+    if (GameUIScript* hud = GameUIScript::s_instance.get()) fh::GameObject::destroy(&hud->gameObject());
+    if (GameScript* game = GameScript::s_instance.get()) fh::GameObject::destroy(&game->gameObject());
+    EnemyManager::list.clear();
+    // TODO(menu): call enterMainLayer() on the shown menu once the menu screen exists.
+    if (!LayerManager::showLayer(LayerManager::Layer::MainLayer, true, false))
+      fh::log().error("GameResultLayer: the main menu could not be shown after the battle");
+    if (Global* root = Global::s_instance.get())
+      if (fh::GameObject* mainWorld = root->mainWorld.get()) mainWorld->setActive(true);
+  });
+}
+
+void GameResultLayer::start() {
+  if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsEnable(false);
+  LayerManager::layerShowAni(gameObject().findChild("bg"));
+}

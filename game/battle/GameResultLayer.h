@@ -16,6 +16,8 @@ public:
   fh::Ref<fh::Text> Text_level;  // set in the template
   fh::Ref<fh::Text> Text_gold;
   fh::Ref<fh::Text> Text_exp;
+  bool isPaid = false;     // the reward went into the profile (once per screen)
+  bool isClosing = false;  // the close button was used; later taps do nothing
 
   // Called right after the screen is shown, with the theme and the highest level passed.
   void init(int theme, int level);
