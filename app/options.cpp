@@ -39,6 +39,7 @@ std::string usage() {
          "  --script FILE          scripted input and checks\n"
          "  --safe-area TOP_PX     emulate a screen notch of that height\n"
          "  --battle HERO_ID       skip the menus and start a battle with that hero\n"
+         "  --debug-keys           the battle's developer keys: Q kills, W invulnerable, Up/Down speed\n"
          "  --showcase [ui|demo]   the renderer's showcase, the UI's, or the headless engine demo\n"
          "  --help                 this text\n";
 }
@@ -58,6 +59,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     std::string v;
     if (a == "--headless") o.headless = true;
     else if (a == "--stats") o.stats = true;
+    else if (a == "--debug-keys") o.debugKeys = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--frames") {
       if (!value(v)) return std::nullopt;

@@ -18,6 +18,7 @@ struct Options {
   std::string script;
   int safeAreaTop = 0;
   int battleHero = 0;
+  bool debugKeys = false;     // the battle's developer keys Q, W, Up, Down
   std::string showcase;       // "" none, "scene", "ui"
   bool help = false;
 };

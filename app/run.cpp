@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/battle/BattleStart.h"
 #include "app/demo/DemoScene.h"
 #include "app/script/ScriptRunner.h"
 #include "app/showcase/ShowcaseScene.h"
@@ -14,7 +15,9 @@
 #include "engine/render/Screen.h"
 #include "engine/store/CredentialStore.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/battle/GameScript.h"
 #include "game/data/GameData.h"
+#include "game/shell/Global.h"
 
 namespace fh::app {
 
@@ -55,7 +58,15 @@ int run(const Options& options) {
     return 1;
   }
 
-  if (options.showcase == "scene") {
+  GameScript::debugKeysEnabled = options.debugKeys;
+  if (options.battleHero > 0) {
+    std::string battleError;
+    if (!buildBattle(options.battleHero, battleError)) {
+      log().error("--battle: {}", battleError);
+      std::fprintf(stderr, "fourheroes: --battle: %s\n", battleError.c_str());
+      return 1;
+    }
+  } else if (options.showcase == "scene") {
     if (!buildShowcaseScene()) {
       log().error("could not build the showcase scene {}", kShowcaseScenePath);
       return 1;
@@ -65,8 +76,13 @@ int run(const Options& options) {
       log().error("could not build the UI showcase {}", kUiShowcasePath);
       return 1;
     }
-  } else if (!buildDemoScene()) {
-    log().error("could not build the demo scene {}", kDemoScenePath);
+  } else if (options.showcase == "demo") {
+    if (!buildDemoScene()) {
+      log().error("could not build the demo scene {}", kDemoScenePath);
+      return 1;
+    }
+  } else if (!Global::buildStartScene()) {
+    log().error("could not build the start scene {}", Global::kStartScenePath);
     return 1;
   }
 
