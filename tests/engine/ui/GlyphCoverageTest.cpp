@@ -1,6 +1,6 @@
-// Every character of the game's Chinese texts must render with the font found through fontconfig.
-// The texts come from the design notes beside the clone when present; a generated list of their
-// characters is kept in tests/resources so that the check runs without them.
+// Every character of the game's Chinese texts must render with the font found through fontconfig:
+// a committed list of the characters of the game's texts, and every quoted Chinese text that the
+// game's code and resources hold today.
 #include <SDL_ttf.h>
 
 #include <filesystem>
@@ -75,19 +75,24 @@ TEST(UiGlyphCoverage, EveryCharacterOfTheCommittedListRenders) {
   EXPECT_EQ(missingGlyphs(chars), "");
 }
 
-TEST(UiGlyphCoverage, EveryCharacterOfTheGameTextsRenders) {
-  auto notes = std::filesystem::path(FH_TEST_RESOURCES_DIR) / ".." / ".." / ".." / "shared" / "spec.md";
-  if (!std::filesystem::exists(notes)) GTEST_SKIP() << "no design notes at " << notes << ": the committed list is checked instead";
+TEST(UiGlyphCoverage, EveryChineseTextOfTheCodeAndResourcesRenders) {
   ASSERT_TRUE(FontLibrary::instance().available());
-  auto chars = quotedChineseChars(readFile(notes));
+  const std::filesystem::path resources(FH_RESOURCES_DIR);
+  std::set<char32_t> chars;
+  auto scan = [&](const std::filesystem::path& root, std::initializer_list<const char*> exts) {
+    for (auto& e : std::filesystem::recursive_directory_iterator(root)) {
+      if (!e.is_regular_file()) continue;
+      for (const char* ext : exts)
+        if (e.path().extension() == ext) {
+          auto found = quotedChineseChars(readFile(e.path()));
+          chars.insert(found.begin(), found.end());
+        }
+    }
+  };
+  scan(resources, {".json"});
+  scan(resources.parent_path() / "game", {".cpp", ".h"});
   ASSERT_GT(chars.size(), 100u);
   EXPECT_EQ(missingGlyphs(chars), "");
-  // The committed list keeps up with the texts.
-  auto committed = committedChars();
-  std::u32string absent;
-  for (char32_t c : chars)
-    if (!committed.count(c)) absent += c;
-  EXPECT_EQ(u32ToUtf8(absent), "") << "regenerate tests/resources/game_text_chars.txt";
 }
 
 }  // namespace
