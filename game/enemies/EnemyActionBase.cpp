@@ -159,7 +159,8 @@ void EnemyActionBase::playRun(float speed) {
 
 void EnemyActionBase::playAttack(const std::string& state) {
   if (fh::Animator* a = anim()) {
-    if (EnemyScript* model = enemyScript.get()) a->setSpeed(model->getAtkSpeed());
+    EnemyScript* model = enemyScript ? enemyScript.get() : gameObject().getComponent<EnemyScript>();
+    if (model) a->setSpeed(model->getAtkSpeed());
     a->playFromStart(state);
   }
 }

@@ -18,9 +18,6 @@ namespace {
 constexpr float kBoltDistance = 30.0f;
 
 // The boss's animator and model: the fields set by the framework, else the object's own.
-fh::Animator* animatorOf(EnemyActionBase& a) {
-  return a.animator ? a.animator.get() : a.gameObject().getComponent<fh::Animator>();
-}
 EnemyScript* modelOf(EnemyActionBase& a) {
   return a.enemyScript ? a.enemyScript.get() : a.gameObject().getComponent<EnemyScript>();
 }
@@ -33,39 +30,15 @@ void EnemyActionBatLordBoss::reflect(fh::Reflect<EnemyActionBatLordBoss>& r) {
       .handler("onSkill2", &EnemyActionBatLordBoss::onSkill2);
 }
 
-void EnemyActionBatLordBoss::idle() {
-  if (fh::Animator* a = animatorOf(*this)) {
-    a->setSpeed(1);
-    a->play("idle");
-  }
-}
+void EnemyActionBatLordBoss::idle() { playIdle(); }
 
-void EnemyActionBatLordBoss::run() {
-  if (fh::Animator* a = animatorOf(*this)) {
-    a->setSpeed(1);
-    a->play("run");
-  }
-}
+void EnemyActionBatLordBoss::run() { playRun(1); }
 
-void EnemyActionBatLordBoss::attack() {
-  fh::Animator* a = animatorOf(*this);
-  EnemyScript* model = modelOf(*this);
-  const std::string state = "attack" + std::to_string(RandomUtil::getRandom(1, 2, 0));
-  if (!a) return;
-  if (model) a->setSpeed(model->getAtkSpeed());
-  a->playFromStart(state);
-}
+void EnemyActionBatLordBoss::attack() { playAttack("attack" + std::to_string(RandomUtil::getRandom(1, 2, 0))); }
 
-void EnemyActionBatLordBoss::skill() {
-  if (fh::Animator* a = animatorOf(*this)) a->playFromStart("skill1");
-}
+void EnemyActionBatLordBoss::skill() { playSkill("skill1"); }
 
-void EnemyActionBatLordBoss::die() {
-  if (fh::Animator* a = animatorOf(*this)) {
-    a->setSpeed(1);
-    a->playFromStart("die");
-  }
-}
+void EnemyActionBatLordBoss::die() { playDie(); }
 
 void EnemyActionBatLordBoss::onAtk() { meleeStrike(); }
 

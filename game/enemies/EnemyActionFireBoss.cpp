@@ -28,39 +28,15 @@ void EnemyActionFireBoss::reflect(fh::Reflect<EnemyActionFireBoss>& r) {
       .handler("onFireEnd", &EnemyActionFireBoss::onFireEnd);
 }
 
-void EnemyActionFireBoss::idle() {
-  if (fh::Animator* a = animatorOf(*this)) {
-    a->setSpeed(1);
-    a->play("idle");
-  }
-}
+void EnemyActionFireBoss::idle() { playIdle(); }
 
-void EnemyActionFireBoss::run() {
-  if (fh::Animator* a = animatorOf(*this)) {
-    a->setSpeed(1);
-    a->play("run");
-  }
-}
+void EnemyActionFireBoss::run() { playRun(1); }
 
-void EnemyActionFireBoss::attack() {
-  fh::Animator* a = animatorOf(*this);
-  EnemyScript* model = modelOf(*this);
-  const std::string state = "attack" + std::to_string(RandomUtil::getRandom(1, 2, 0));
-  if (!a) return;
-  if (model) a->setSpeed(model->getAtkSpeed());
-  a->playFromStart(state);
-}
+void EnemyActionFireBoss::attack() { playAttack("attack" + std::to_string(RandomUtil::getRandom(1, 2, 0))); }
 
-void EnemyActionFireBoss::skill() {
-  if (fh::Animator* a = animatorOf(*this)) a->playFromStart("skill");
-}
+void EnemyActionFireBoss::skill() { playSkill("skill"); }
 
-void EnemyActionFireBoss::die() {
-  if (fh::Animator* a = animatorOf(*this)) {
-    a->setSpeed(1);
-    a->playFromStart("die");
-  }
-}
+void EnemyActionFireBoss::die() { playDie(); }
 
 void EnemyActionFireBoss::onAtk() { meleeStrike(); }
 

@@ -15,12 +15,6 @@ namespace {
 
 constexpr int kSummonCount = 5;
 
-fh::Animator* animatorOf(EnemyActionBase& a) {
-  return a.animator ? a.animator.get() : a.gameObject().getComponent<fh::Animator>();
-}
-EnemyScript* modelOf(EnemyActionBase& a) {
-  return a.enemyScript ? a.enemyScript.get() : a.gameObject().getComponent<EnemyScript>();
-}
 
 }  // namespace
 
@@ -29,39 +23,15 @@ void EnemyActionSpiderBoss::reflect(fh::Reflect<EnemyActionSpiderBoss>& r) {
       .handler("onSkill", &EnemyActionSpiderBoss::onSkill);
 }
 
-void EnemyActionSpiderBoss::idle() {
-  if (fh::Animator* a = animatorOf(*this)) {
-    a->setSpeed(1);
-    a->play("idle");
-  }
-}
+void EnemyActionSpiderBoss::idle() { playIdle(); }
 
-void EnemyActionSpiderBoss::run() {
-  if (fh::Animator* a = animatorOf(*this)) {
-    a->setSpeed(1);
-    a->play("run");
-  }
-}
+void EnemyActionSpiderBoss::run() { playRun(1); }
 
-void EnemyActionSpiderBoss::attack() {
-  fh::Animator* a = animatorOf(*this);
-  EnemyScript* model = modelOf(*this);
-  const std::string state = "attack" + std::to_string(RandomUtil::getRandom(1, 3, 0));
-  if (!a) return;
-  if (model) a->setSpeed(model->getAtkSpeed());
-  a->playFromStart(state);
-}
+void EnemyActionSpiderBoss::attack() { playAttack("attack" + std::to_string(RandomUtil::getRandom(1, 3, 0))); }
 
-void EnemyActionSpiderBoss::skill() {
-  if (fh::Animator* a = animatorOf(*this)) a->playFromStart("skill");
-}
+void EnemyActionSpiderBoss::skill() { playSkill("skill"); }
 
-void EnemyActionSpiderBoss::die() {
-  if (fh::Animator* a = animatorOf(*this)) {
-    a->setSpeed(1);
-    a->playFromStart("die");
-  }
-}
+void EnemyActionSpiderBoss::die() { playDie(); }
 
 void EnemyActionSpiderBoss::onAtk() { meleeStrike(); }
 
