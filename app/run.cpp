@@ -16,6 +16,7 @@
 #include "engine/store/CredentialStore.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/battle/GameScript.h"
+#include "game/common/RandomUtil.h"
 #include "game/data/GameData.h"
 #include "game/shell/Global.h"
 
@@ -32,6 +33,11 @@ int run(const Options& options) {
   eo.fixedDt = options.fixedDt;
   eo.pace = !options.headless;  // only used when the window has no vsync
   Engine engine(eo);
+  if (options.seed) {
+    // The draws follow the game clock from a start fixed by the seed: with --fixed-dt a run repeats.
+    const int64_t start = static_cast<int64_t>(*options.seed) * 100000;
+    RandomUtil::setClock([start] { return start + static_cast<int64_t>(Engine::current().time() * 1000.0); });
+  }
 
   // Headless runs keep the size too, so that layout code sees the same screen.
   Screen::setSize(options.windowWidth, options.windowHeight);

@@ -41,4 +41,4 @@ int32_t RandomUtil::getRandom(int32_t start, int32_t end, int32_t zhongzi) {
   return std::uniform_int_distribution<int32_t>(start, end)(generator);
 }
 
-void RandomUtil::setClockForTesting(std::function<int64_t()> clock) { testClock() = std::move(clock); }
+void RandomUtil::setClock(std::function<int64_t()> clock) { testClock() = std::move(clock); }

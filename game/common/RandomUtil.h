@@ -13,7 +13,7 @@ public:
   // A value from start to end, both included; zhongzi is added to the seed. Needs start <= end.
   static int32_t getRandom(int32_t start, int32_t end, int32_t zhongzi);
 
-  // Replaces the millisecond time stamp the seed is taken from; an empty function restores the
-  // system clock.
-  static void setClockForTesting(std::function<int64_t()> clock);
+  // Replaces the millisecond time stamp the seed is taken from (tests, and --seed runs that must
+  // repeat exactly); an empty function restores the system clock.
+  static void setClock(std::function<int64_t()> clock);
 };

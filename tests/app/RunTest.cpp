@@ -145,3 +145,18 @@ TEST(Program, ScriptedUiShowcase) {
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "ui.png"));
 }
+
+TEST(Program, ASeedMakesTheRandomDrawsRepeat) {
+  // The first start draws the player's name; with the same seed two fresh profiles get the same one.
+  std::string names[2];
+  for (auto& name : names) {
+    fh::test::TempDir dir;
+    auto r = runHeadless("--seed 7 --fixed-dt 0.016666667 --frames 5 --data-dir " + dir.path().string());
+    ASSERT_EQ(r.status, 0) << r.output;
+    auto out = fh::test::runCommand("sqlite3 " + (dir.path() / "prefs.sqlite").string() +
+                                    " \"select value from prefs where key='name'\"");
+    name = out.output;
+  }
+  EXPECT_EQ(names[0].rfind("Name", 0), 0u) << names[0];
+  EXPECT_EQ(names[0], names[1]);
+}

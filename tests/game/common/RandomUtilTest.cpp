@@ -14,18 +14,18 @@ protected:
     fixClock(1'700'000'012'345);
   }
   void TearDown() override {
-    RandomUtil::setClockForTesting(nullptr);
+    RandomUtil::setClock(nullptr);
     RandomUtil::s_count = 0;
   }
   void fixClock(int64_t ms) {
-    RandomUtil::setClockForTesting([ms] { return ms; });
+    RandomUtil::setClock([ms] { return ms; });
   }
   // A draw from a wide range, so that different seeds practically always give different values.
   static int32_t draw(int32_t zhongzi = 0) { return RandomUtil::getRandom(0, INT_MAX, zhongzi); }
 };
 
 TEST_F(RandomUtilTest, StaysInsideTheClosedRange) {
-  RandomUtil::setClockForTesting(nullptr);  // the real clock
+  RandomUtil::setClock(nullptr);  // the real clock
   struct Range {
     int32_t start, end;
   };

@@ -37,7 +37,7 @@ inline void resetGameState() {
   GameScript::s_instance = {};
   UserData::resetInstance();
   resetAllTables();
-  RandomUtil::setClockForTesting({});
+  RandomUtil::setClock({});
   fh::KeyValueStore::resetShared();
   fh::CredentialStore::resetShared();
 }
