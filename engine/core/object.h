@@ -119,7 +119,12 @@ public:
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void setActive(bool active);
-  bool isDestroying() const { return destroyPending_; }
+  // Destroyed this frame, itself or through an ancestor (torn down at the end of the frame).
+  bool isDestroying() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+      if (o->destroyPending_) return true;
+    return false;
+  }
   bool persistent() const { return persistent_; }
 
   Transform& transform() { return transform_; }

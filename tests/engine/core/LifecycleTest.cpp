@@ -100,6 +100,7 @@ TEST_F(Lifecycle, DestroyingAParentTearsDownChildrenAndTheirComponentHandles) {
   world.step();
   GameObject::destroy(parent);
   EXPECT_TRUE(probe) << "still alive during the frame";
+  EXPECT_TRUE(child->isDestroying()) << "a child is destroyed with its parent";
   world.step();
   EXPECT_FALSE(probe);
   EXPECT_FALSE(child);
