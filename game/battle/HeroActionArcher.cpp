@@ -21,15 +21,6 @@ void HeroActionArcher::reflect(fh::Reflect<HeroActionArcher>& r) {
       .handler("onSkill", &HeroActionArcher::onSkill);
 }
 
-namespace {
-
-fh::Vec3 hitPointOf(fh::GameObject* target) {
-  fh::GameObject* point = target->findChild("hitPoint");
-  return (point ? point : target)->transform().position();
-}
-
-}  // namespace
-
 void HeroActionArcher::idle() {
   playAction(HeroAction::Idle, "idle" + std::to_string(RandomUtil::getRandom(1, 2, 0)), 1, false);
 }
@@ -72,21 +63,8 @@ void HeroActionArcher::onAtk() {
   fh::GameObject* target = heroScript->getCanAtkEnemy();
   if (!target) return;
   AudioScript::getInstance()->playSound("Audios/hero1_atk");
-  const float d = CommonUtil::twoObjDistance_3D(&gameObject(), target);
-  const fh::Vec3 aim = hitPointOf(target);
-  fh::GameObject* obj = HeroFlyObj::spawn("Prefabs/Game/ArcherArrow" + std::to_string(heroScript->weaponId),
-                                          transform().position() + fh::Vec3{0, 1.5f, 0});
-  if (!obj) return;
-  HeroFlyObj* arrow = obj->getComponent<HeroFlyObj>();
-  obj->transform().lookAt(aim);
-  if (!arrow) {
-    fh::log().error("HeroActionArcher: '{}' has no HeroFlyObj", obj->name());
-    fh::GameObject::destroy(obj);
-    return;
-  }
-  arrow->heroScript = heroScript;
-  arrow->atk = heroScript->getAtk();
-  arrow->fly(aim, (d + 1) * 0.02f);
+  HeroFlyObj::shoot("Prefabs/Game/ArcherArrow" + std::to_string(heroScript->weaponId),
+                    transform().position() + fh::Vec3{0, 1.5f, 0}, *heroScript, *target, 0.02f);
 }
 
 void HeroActionArcher::onSkill(int index) {

@@ -57,22 +57,8 @@ void HeroActionMage::onAtk() {
   fh::GameObject* target = heroScript->getCanAtkEnemy();
   if (!target) return;
   AudioScript::getInstance()->playSound("Audios/hero4_atk");
-  const float d = CommonUtil::twoObjDistance_3D(&gameObject(), target);
-  fh::GameObject* point = target->findChild("hitPoint");
-  const fh::Vec3 aim = (point ? point : target)->transform().position();
-  fh::GameObject* obj = HeroFlyObj::spawn("Prefabs/Game/MageAtk" + std::to_string(heroScript->weaponId),
-                                          transform().position() + fh::Vec3{0, 2, 0});
-  if (!obj) return;
-  HeroFlyObj* bolt = obj->getComponent<HeroFlyObj>();
-  obj->transform().lookAt(aim);
-  if (!bolt) {
-    fh::log().error("HeroActionMage: '{}' has no HeroFlyObj", obj->name());
-    fh::GameObject::destroy(obj);
-    return;
-  }
-  bolt->heroScript = heroScript;
-  bolt->atk = heroScript->getAtk();
-  bolt->fly(aim, (d + 1) * 0.05f);
+  HeroFlyObj::shoot("Prefabs/Game/MageAtk" + std::to_string(heroScript->weaponId),
+                    transform().position() + fh::Vec3{0, 2, 0}, *heroScript, *target, 0.05f);
 }
 
 void HeroActionMage::onSkill() {

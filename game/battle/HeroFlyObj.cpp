@@ -39,6 +39,25 @@ void HeroFlyObj::fly(fh::Vec3 to, float duration) {
   });
 }
 
+bool HeroFlyObj::shoot(const std::string& path, fh::Vec3 from, HeroScript& shooter, fh::GameObject& target,
+                       float secondsPerUnit) {
+  const float d = (shooter.transform().position() - target.transform().position()).length();
+  fh::GameObject* point = target.findChild("hitPoint");
+  const fh::Vec3 aim = (point ? point : &target)->transform().position();
+  fh::GameObject* obj = spawn(path, from);
+  if (!obj) return false;
+  HeroFlyObj* shot = obj->getComponent<HeroFlyObj>();
+  obj->transform().lookAt(aim);
+  if (!shot) {
+    fh::log().error("HeroFlyObj.shoot: '{}' has no HeroFlyObj", obj->name());
+    fh::GameObject::destroy(obj);
+    return false;
+  }
+  shot->init(&shooter, shooter.getAtk());
+  shot->fly(aim, (d + 1) * secondsPerUnit);
+  return true;
+}
+
 void HeroFlyObj::onTriggerEnter(fh::Collider& other) {
   if (heroFlyObjType == HeroFlyObjType::Null) return;
   // Already spent this step (two enemies touched at once): only the first one counts.

@@ -32,6 +32,12 @@ public:
   static fh::GameObject* spawn(const std::string& path, fh::Vec3 pos);
   // Flies the projectile in a straight line to `to` in `duration` seconds, then removes it.
   void fly(fh::Vec3 to, float duration);
+  // A basic shot: copies the template at `from`, turns it to the target's "hitPoint" (the target
+  // itself without one) and sends it there with the shooter's attack in (distance + 1) ×
+  // secondsPerUnit, distance being the shooter's to the target. False (logged) when the copy
+  // fails or carries no HeroFlyObj.
+  static bool shoot(const std::string& path, fh::Vec3 from, HeroScript& shooter, fh::GameObject& target,
+                    float secondsPerUnit);
 
   void onTriggerEnter(fh::Collider& other) override;
 
