@@ -11,7 +11,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/Screen.h"
 #include "game/battle/BindObj.h"
 #include "game/battle/BloodBar.h"
 #include "game/battle/CameraTrack.h"
@@ -67,17 +66,6 @@ void HeroScript::reflect(fh::Reflect<HeroScript>& r) {
 }
 
 namespace {
-
-// A world point seen by the battle camera, in the main canvas's coordinates: 1560 units of
-// height scaled to the screen, origin at the centre, +y up. Health bars hang under a
-// full-screen container at the canvas origin, so this is their local position.
-fh::Vec2 worldPosToUI(const fh::Camera& camera, fh::Vec3 worldPos) {
-  const fh::Vec3 screen = camera.worldToScreenPoint(worldPos);
-  const float width = static_cast<float>(fh::Screen::width());
-  const float height = static_cast<float>(fh::Screen::height());
-  const float scale = height > 0 ? height / 1560.0f : 1.0f;
-  return {(screen.x - width * 0.5f) / scale, (screen.y - height * 0.5f) / scale};
-}
 
 void showMoveText(fh::GameObject* over, const std::string& text, MoveTextType type) {
   if (GameUIScript* hud = GameUIScript::s_instance.get()) hud->showMoveText(over, text, type);
@@ -518,12 +506,12 @@ void HeroScript::update() {
   fh::GameObject* bar = blood_trans.get();
   if (fh::GameObject* anchor = blood_point.get()) {
     if (bar && camera) {
-      const fh::Vec2 p = worldPosToUI(*camera, anchor->transform().position());
+      const fh::Vec2 p = CommonUtil::WorldPosToUI(camera, anchor->transform().position());
       bar->transform().setLocalPosition({p.x, p.y, 0});
     }
   } else {
     if (bar && camera) {
-      const fh::Vec2 p = worldPosToUI(*camera, transform().position());
+      const fh::Vec2 p = CommonUtil::WorldPosToUI(camera, transform().position());
       bar->transform().setLocalPosition({p.x, p.y + 100.0f, 0});
     }
     ToastScript::show(gameObject().name() + "  blood_point为空");
