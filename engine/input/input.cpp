@@ -405,6 +405,16 @@ bool Input::anyKeyDown() { return !find()->keysDown_.empty(); }
 const std::string& Input::inputString() { return find()->text_; }
 const std::string& Input::compositionString() { return find()->composition_; }
 Vec2 Input::leftStick() { return find()->stick_; }
+
+bool Input::rumble(float low, float high, uint32_t ms) {
+  auto motor = [](float v) { return static_cast<Uint16>(std::clamp(v, 0.0f, 1.0f) * 65535.0f); };
+  bool any = false;
+  for (auto& [id, c] : find()->controllers_)
+    if (c && SDL_GameControllerRumble(c, motor(low), motor(high), ms) == 0) any = true;
+  return any;
+}
+
+int Input::gamepadCount() { return static_cast<int>(find()->controllers_.size()); }
 bool Input::getButtonDown(std::string_view name) { return find()->buttonsDown_.count(fold(name)) > 0; }
 bool Input::getButton(std::string_view name) { return find()->buttonsHeld_.count(fold(name)) > 0; }
 void Input::setMultiTouchEnabled(bool enabled) { find()->multiTouch_ = enabled; }

@@ -5,6 +5,7 @@
 // Timing rules: engine/input/README.md.
 #include <SDL.h>
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -120,6 +121,12 @@ public:
   static Vec2 leftStick();
   static bool getButtonDown(std::string_view name);
   static bool getButton(std::string_view name);
+  // Shakes every connected gamepad for `ms` milliseconds; low and high are the strengths (0..1)
+  // of its low- and high-frequency motors. False when no gamepad took it (none connected, or
+  // none with motors).
+  static bool rumble(float low, float high, uint32_t ms);
+  // Gamepads connected now.
+  static int gamepadCount();
   // With multi-touch off only the first finger counts; later fingers are ignored until it lifts.
   static void setMultiTouchEnabled(bool enabled);
   static bool multiTouchEnabled();

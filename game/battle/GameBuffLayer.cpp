@@ -57,8 +57,10 @@ void GameBuffLayer::onClickBuff(int index) {
   isPicked = true;
   cancelInvoke("onInvoke");
   GameScript* game = GameScript::s_instance.get();
+  const GameBuffData* picked = showBuffList[static_cast<size_t>(index)];
+  fh::log().info("GameBuffLayer: slot {} picked: buff {} \"{}\"", index, picked->id, picked->desc);
   if (HeroScript* me = game ? game->myHeroScript.get() : nullptr)
-    me->addBuff(showBuffList[static_cast<size_t>(index)]);
+    me->addBuff(picked);
   else
     fh::log().error("GameBuffLayer.onClickBuff: no local hero; the buff is lost");
   fh::Ref<GameBuffLayer> self = ref<GameBuffLayer>();

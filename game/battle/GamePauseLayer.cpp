@@ -29,8 +29,8 @@ void copyGraphic(const fh::Graphic& from, fh::Graphic& to) {
 }
 
 // A copy of an entry of the screen (rectangle, image, text and children): enough for demo_item.
-fh::GameObject* copyEntry(const fh::GameObject& src, fh::GameObject* parent) {
-  fh::Ref<fh::GameObject> obj = fh::GameObject::create(src.name(), parent);
+fh::GameObject* copyEntry(const fh::GameObject& src, fh::GameObject* parent, const std::string& name) {
+  fh::Ref<fh::GameObject> obj = fh::GameObject::create(name, parent);
   if (const auto* srt = src.getComponent<fh::RectTransform>()) {
     auto* rt = obj->addComponent<fh::RectTransform>();
     rt->anchorMin = srt->anchorMin;
@@ -66,7 +66,7 @@ fh::GameObject* copyEntry(const fh::GameObject& src, fh::GameObject* parent) {
     text->shadowOffset = stext->shadowOffset;
   }
   for (const auto& child : src.children())
-    if (child) copyEntry(*child, obj.get());
+    if (child) copyEntry(*child, obj.get(), child->name());
   return obj.get();
 }
 
@@ -106,9 +106,13 @@ void GamePauseLayer::start() {
     if (!me->buffList.empty()) fh::log().error("GamePauseLayer: demo_item or list_content is not set; buffs not listed");
     return;
   }
+  std::string listed;
+  int k = 0;
   for (const GameBuffData* buff : me->buffList) {
     if (!buff) continue;
-    fh::GameObject* entry = copyEntry(*item, content);
+    // Named by place ("item0", "item1"...), so that each entry can be found by its path.
+    fh::GameObject* entry = copyEntry(*item, content, "item" + std::to_string(k++));
+    listed += " " + std::to_string(buff->id);
     entry->setActive(true);
     if (auto* frame = entry->getComponent<fh::Image>())
       frame->setSprite(AtlasUtil::getAtlas_game(), "buffbg_small_" + std::to_string(buff->quality));
@@ -116,5 +120,9 @@ void GamePauseLayer::start() {
       if (auto* img = icon->getComponent<fh::Image>()) img->setSprite(AtlasUtil::getAtlas_icon(), buff->icon);
     if (fh::GameObject* num = entry->findChild("num"))
       if (auto* text = num->getComponent<fh::Text>()) text->setText(percentText(buff->value));
+    // The number alone does not say which buff it is: the entry may also show the description.
+    if (fh::GameObject* desc = entry->findChild("desc"))
+      if (auto* text = desc->getComponent<fh::Text>()) text->setText(buff->desc);
   }
+  fh::log().info("GamePauseLayer: {} buffs listed:{}", k, listed);
 }

@@ -10,7 +10,9 @@ class GamePauseLayer : public fh::Component {
   FH_COMPONENT(GamePauseLayer, fh::Component)
 
 public:
-  fh::Ref<fh::GameObject> demo_item;     // template of one entry, children "icon" and "num"
+  // Template of one entry, children "icon" and "num" (and optionally "desc", the buff's text);
+  // the copies are named "item0", "item1"... in the order picked.
+  fh::Ref<fh::GameObject> demo_item;
   fh::Ref<fh::GameObject> list_content;  // parent of the entries
 
   void onClickClose();

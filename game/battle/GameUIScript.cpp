@@ -1,13 +1,17 @@
 #include "game/battle/GameUIScript.h"
 
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/battle/GamePauseLayer.h"
+#include "game/battle/GameResultLayer.h"
 #include "game/battle/GameScript.h"
+#include "game/battle/ReliveLayer.h"
 #include "game/common/AudioScript.h"
 #include "game/common/CommonUtil.h"
 #include "game/common/RandomUtil.h"
@@ -194,6 +198,32 @@ void GameUIScript::onClickPause() {
 void GameUIScript::onClickSet() {
   AudioScript::getAudioScript()->playSound("Audios/click_main_tab");
   LayerManager::showLayer(LayerManager::Layer::SetLayer, true, false);
+}
+
+bool GameUIScript::isPopupOpen() const {
+  const Global* root = Global::s_instance.get();
+  if (!root) return false;
+  for (const fh::GameObject* canvas : {root->canvas.get(), root->canvas_high.get()}) {
+    if (!canvas) continue;
+    for (const auto& child : canvas->children()) {
+      const fh::GameObject* layer = child.get();
+      if (!layer || layer == &gameObject() || !layer->activeSelf()) continue;
+      // Every screen is a LayerBase or one of the plain screen components; the debug panel is
+      // found by name so that the battle does not depend on it.
+      if (layer->getComponent<LayerBase>() || layer->getComponent<GamePauseLayer>() ||
+          layer->getComponent<GameResultLayer>() || layer->getComponent<ReliveLayer>() ||
+          layer->getComponent("DebugLayer"))
+        return true;
+    }
+  }
+  return false;
+}
+
+void GameUIScript::update() {
+  if (!fh::Input::getKeyDown("Escape")) return;
+  const GameScript* game = GameScript::s_instance.get();
+  if (!game || game->isGameOver || isPopupOpen()) return;
+  onClickBack();
 }
 
 void GameUIScript::onCreated() { s_instance = ref<GameUIScript>(); }

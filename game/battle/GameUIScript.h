@@ -54,9 +54,15 @@ public:
   void onClickPause();
   void onClickSet();
 
+  // A screen or popup other than the HUD is up on either canvas (pause, buff choice, exit,
+  // result, settings, tutorial, loading cover...). Toasts do not count.
+  bool isPopupOpen() const;
+
   void onCreated() override;
   // Grows "top" by the notch height when notch adaptation is on.
   void start() override;
+  // Desktop: Escape asks to leave the battle, as the back button does, unless a popup is up.
+  void update() override;
 
   static void reflect(fh::Reflect<GameUIScript>& r);
 };

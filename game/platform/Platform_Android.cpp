@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "game/common/TimerUtil.h"
 #include "game/data/UserData.h"
 
@@ -21,10 +22,21 @@ void Platform_Android::init() {
   }
 }
 
+namespace {
+
+// A short, crisp pulse: mostly the high-frequency motor, a little of the heavy one.
+bool rumbleGamepad(int milliseconds) { return fh::Input::rumble(0.35f, 0.8f, static_cast<uint32_t>(milliseconds)); }
+
+}  // namespace
+
 void Platform_Android::vibrate() {
   try {
-    if (!UserData::getInstance()->getIsOpenVibrate() || !canVibrate || !activity) return;
-    if (callVibrate) callVibrate(activity, 30);
+    if (!UserData::getInstance()->getIsOpenVibrate() || !canVibrate) return;
+    if (activity) {
+      if (callVibrate) callVibrate(activity, 30);
+    } else if (!(callRumble ? callRumble(30) : rumbleGamepad(30))) {
+      return;  // desktop without a gamepad: nothing shook, so nothing to throttle
+    }
     canVibrate = false;
     TimerUtil* timer = TimerUtil::getInstance();
     // A timer service made anew (a new scene) has forgotten the name; without it the throttle

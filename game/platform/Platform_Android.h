@@ -1,8 +1,9 @@
 #pragma once
 // The Android form of the platform bridge: calls the static methods of the game's tools class
 // "tarnvale.qix.brindlecraft.mylibrary.AndroidTools" with the engine's current activity. Without
-// an activity (desktop runs) every getter gives its default at once and vibrate() does nothing.
-// Vibrations are throttled: calls within 0.04 s of the last pulse are dropped.
+// an activity (desktop runs) every getter gives its default at once, and vibrate() shakes a
+// connected gamepad instead (nothing without one). Pulses are throttled: calls within 0.04 s of
+// the last pulse are dropped.
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ public:
   // Stands in for the tools class's static "vibrate"(activity, milliseconds): the desktop has no
   // Java runtime to call into, so a port (or a test) plugs the call in here. Empty: no pulse.
   std::function<void(void* activity, int milliseconds)> callVibrate;
+  // The desktop's pulse, used without an activity: true when a gamepad took it. Empty: the
+  // engine's gamepad rumble (tests plug in a stand-in pad here).
+  std::function<bool(int milliseconds)> callRumble;
 
   void init() override;
   void vibrate() override;
