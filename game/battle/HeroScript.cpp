@@ -71,6 +71,16 @@ void showMoveText(fh::GameObject* over, const std::string& text, MoveTextType ty
   if (GameUIScript* hud = GameUIScript::s_instance.get()) hud->showMoveText(over, text, type);
 }
 
+// A red flash at the hero's chest when a blow gets through. Top level, so it never counts as a
+// projectile; it removes itself once faded.
+void spawnHurtFx(const fh::GameObject& hero) {
+  fh::Ref<fh::GameObject> fx = fh::Prefab::instantiate("Prefabs/Game/Fx/HeroHit");
+  if (!fx) return;
+  const fh::GameObject* point = hero.findChild("hitPoint");
+  fx->transform().setPosition((point ? point : &hero)->transform().position());
+  fh::GameObject::destroy(fx, 0.8f);
+}
+
 void playSound(const std::string& path) {
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound(path);
 }
@@ -251,6 +261,7 @@ void HeroScript::hit(int damage) {
   changeBlood(-damage);
   // Shown even when the shield took the whole hit.
   showMoveText(&gameObject(), std::to_string(-damage), MoveTextType::Damage);
+  spawnHurtFx(gameObject());
 }
 
 void HeroScript::changeBlood(int value) {
