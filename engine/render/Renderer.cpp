@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -77,6 +78,13 @@ unsigned shaders::buildProgram(const char* vs, const char* fs, std::string& erro
 namespace {
 
 // The 3x3 inverse transpose of a model matrix, for normals under non-uniform scale.
+// The largest stretch a model matrix gives any axis.
+float maxAxisScale(const Mat4& m) {
+  float best = 0;
+  for (int c = 0; c < 3; ++c) best = std::max(best, std::sqrt(m.m[c][0] * m.m[c][0] + m.m[c][1] * m.m[c][1] + m.m[c][2] * m.m[c][2]));
+  return best;
+}
+
 void normalMatrix(const Mat4& m, float out[9]) {
   Mat4 inv = m.inverse();
   for (int c = 0; c < 3; ++c)
@@ -241,6 +249,8 @@ const Renderer::GpuMesh& Renderer::gpuMesh(const PrimitiveSpec& spec) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(sizeof(Vec3)));
     glBindVertexArray(0);
     g.vertexCount = static_cast<int>(data.vertices.size());
+    g.boundsCentre = (data.boundsMin + data.boundsMax) * 0.5f;
+    g.boundsRadius = (data.boundsMax - data.boundsMin).length() * 0.5f;
   }
   return meshes_.emplace(key, g).first->second;
 }
@@ -416,12 +426,18 @@ void Renderer::drawCamera(Camera& cam, int width, int height) {
     stats_.triangles += it.mesh->vertexCount / 3;
   };
 
+  const Frustum frustum(viewProj);
   for (MeshRenderer* r : MeshRenderer::all()) {
     if (!r->mesh.valid() || !cam.sees(r->gameObject().layer())) continue;
     const GpuMesh& g = gpuMesh(r->mesh);
     if (!g.vao) continue;
+    Mat4 model = r->transform().localToWorldMatrix();
+    if (!frustum.seesSphere(model.transformPoint(g.boundsCentre), g.boundsRadius * maxAxisScale(model))) {
+      ++stats_.culled;
+      continue;
+    }
     auto mat = r->effectiveMaterial();
-    Item it{&g, r->transform().localToWorldMatrix(), r->effectiveColor(), mat.get(), 0};
+    Item it{&g, model, r->effectiveColor(), mat.get(), 0};
     if (mat->blended() || it.color.a < 0.999f) {
       Vec3 pos{it.model.m[3][0], it.model.m[3][1], it.model.m[3][2]};
       it.depth = dot(pos - camPos, camForward);

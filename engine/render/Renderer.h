@@ -21,6 +21,7 @@ struct RenderStats {
   int drawCalls = 0;
   int triangles = 0;
   int particles = 0;
+  int culled = 0;  // meshes outside the camera's view, not drawn
 };
 
 class Renderer : public System {
@@ -48,6 +49,8 @@ public:
   struct GpuMesh {
     unsigned vao = 0, vbo = 0;
     int vertexCount = 0;
+    Vec3 boundsCentre;      // bounding sphere in the mesh's own space, for frustum culling
+    float boundsRadius = 0;
   };
   const GpuMesh& gpuMesh(const PrimitiveSpec& spec);
   size_t cachedMeshCount() const { return meshes_.size(); }

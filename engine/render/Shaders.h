@@ -11,25 +11,14 @@ const char* shaderHeader();
 // with the compiler's or linker's message in `error`. Needs a current GL context.
 unsigned buildProgram(const char* vertexBody, const char* fragmentBody, std::string& error);
 
+// Faces are flat (one normal per face), so the lighting is worked out per vertex and only the fog,
+// which depends on the distance, per pixel: the fragment stage stays cheap on software rasterisers.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
-void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
-  vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
-  gl_Position = uViewProj * world;
-}
-)";
-
-inline constexpr const char* kMeshFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform vec4 uRim;          // rgb, strength
@@ -38,14 +27,13 @@ uniform vec3 uToLight;      // unit vector towards the light
 uniform vec3 uLightColor;   // colour times intensity
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
-uniform vec4 uFog;          // rgb, on (1) or off (0)
-uniform vec2 uFogRange;     // start, end
-layout(location = 0) out vec4 fragColor;
+out vec3 vColor;
+out vec3 vToEye;
 void main() {
-  vec3 n = normalize(vNormal);
-  vec3 toEye = uCameraPos - vWorld;
-  float dist = length(toEye);
-  vec3 v = toEye / max(dist, 1e-4);
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec3 n = normalize(uNormalMatrix * aNormal);
+  vec3 toEye = uCameraPos - world.xyz;
+  vec3 v = toEye / max(length(toEye), 1e-4);
   // Wrapped lambert keeps the shadow side readable; a sky-ground ambient gives the faces depth.
   float ndl = dot(n, uToLight);
   float diffuse = clamp(ndl * 0.8 + 0.2, 0.0, 1.0);
@@ -53,9 +41,23 @@ void main() {
   vec3 lit = uColor.rgb * (ambient + uLightColor * diffuse);
   float rim = pow(1.0 - clamp(dot(n, v), 0.0, 1.0), 3.0) * uRim.a;
   lit += uRim.rgb * rim * (0.4 + 0.6 * clamp(ndl + 0.5, 0.0, 1.0));
-  vec3 color = mix(lit, uColor.rgb, uUnlit) + uEmission;
+  vColor = mix(lit, uColor.rgb, uUnlit) + uEmission;
+  vToEye = toEye;
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vColor;
+in vec3 vToEye;
+uniform vec4 uColor;
+uniform vec4 uFog;          // rgb, on (1) or off (0)
+uniform vec2 uFogRange;     // start, end
+layout(location = 0) out vec4 fragColor;
+void main() {
+  float dist = length(vToEye);
   float fog = uFog.a * clamp((dist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 1e-3), 0.0, 1.0);
-  fragColor = vec4(mix(color, uFog.rgb, fog), uColor.a);
+  fragColor = vec4(mix(vColor, uFog.rgb, fog), uColor.a);
 }
 )";
 
