@@ -23,6 +23,7 @@
 #include "game/battle/RockerScript.h"
 #include "game/common/AudioScript.h"
 #include "game/common/CommonUtil.h"
+#include "game/common/EffectUtil.h"
 #include "game/common/RandomUtil.h"
 #include "game/data/GameBuffEntity.h"
 #include "game/data/HeroConfigEntity.h"
@@ -69,16 +70,6 @@ namespace {
 
 void showMoveText(fh::GameObject* over, const std::string& text, MoveTextType type) {
   if (GameUIScript* hud = GameUIScript::s_instance.get()) hud->showMoveText(over, text, type);
-}
-
-// A red flash at the hero's chest when a blow gets through. Top level, so it never counts as a
-// projectile; it removes itself once faded.
-void spawnHurtFx(const fh::GameObject& hero) {
-  fh::Ref<fh::GameObject> fx = fh::Prefab::instantiate("Prefabs/Game/Fx/HeroHit");
-  if (!fx) return;
-  const fh::GameObject* point = hero.findChild("hitPoint");
-  fx->transform().setPosition((point ? point : &hero)->transform().position());
-  fh::GameObject::destroy(fx, 0.8f);
 }
 
 void playSound(const std::string& path) {
@@ -261,7 +252,9 @@ void HeroScript::hit(int damage) {
   changeBlood(-damage);
   // Shown even when the shield took the whole hit.
   showMoveText(&gameObject(), std::to_string(-damage), MoveTextType::Damage);
-  spawnHurtFx(gameObject());
+  // A red flash at the chest when a blow gets through.
+  const fh::GameObject* chest = gameObject().findChild("hitPoint");
+  EffectUtil::spawnAt("Prefabs/Game/Fx/HeroHit", (chest ? chest : &gameObject())->transform().position(), 0.8f);
 }
 
 void HeroScript::changeBlood(int value) {

@@ -16,6 +16,7 @@
 #include "game/battle/GameUIScript.h"
 #include "game/battle/HeroScript.h"
 #include "game/common/CommonUtil.h"
+#include "game/common/EffectUtil.h"
 #include "game/common/RandomUtil.h"
 #include "game/data/EnemyConfigEntity.h"
 #include "game/data/MapLevelEntity.h"
@@ -79,15 +80,6 @@ fh::Vec3 hitPointOf(const fh::GameObject& target) {
   return (p ? p : &target)->transform().position();
 }
 
-// The flash where a blow lands. Top level rather than under the projectile parent, so it never
-// counts as something flying; it removes itself once its sparks have faded.
-void spawnHitFx(const char* path, fh::Vec3 at) {
-  fh::Ref<fh::GameObject> fx = fh::Prefab::instantiate(path);
-  if (!fx) return;
-  fx->transform().setPosition(at);
-  fh::GameObject::destroy(fx, 0.8f);
-}
-
 // Attaches the action component of the kind; false when the id has none.
 bool attachAction(fh::GameObject& obj, int enemyId) {
   switch (enemyId) {
@@ -115,7 +107,8 @@ int EnemyScript::hit(int damage, HeroScript* heroScript) {
   const int amount = crit ? 2 * damage : damage;
   if (GameUIScript* hud = GameUIScript::s_instance.get())
     hud->showMoveText(&gameObject(), std::to_string(-amount), crit ? MoveTextType::BaoJi : MoveTextType::Damage);
-  spawnHitFx(crit ? "Prefabs/Game/Fx/CritBurst" : "Prefabs/Game/Fx/HitSpark", hitPointOf(gameObject()));
+  // The flash where the blow lands; its sparks fade within 0.8 s.
+  EffectUtil::spawnAt(crit ? "Prefabs/Game/Fx/CritBurst" : "Prefabs/Game/Fx/HitSpark", hitPointOf(gameObject()), 0.8f);
   if (BloodBar* bar = bloodBar.get()) bar->reduceBloodAni(cur_hp, getAllHP(), amount);
   cur_hp = std::max(cur_hp - amount, 0);
   if (BloodBar* bar = bloodBar.get()) bar->setHpProgress(cur_hp, getAllHP());
