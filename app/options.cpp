@@ -39,6 +39,8 @@ std::string usage() {
          "  --script FILE          scripted input and checks\n"
          "  --safe-area TOP_PX     emulate a screen notch of that height\n"
          "  --battle HERO_ID       skip the menus and start a battle with that hero\n"
+         "  --level N              with --battle: start on level N of theme 1 (developer shortcut)\n"
+         "  --autoplay             with --battle: a bot plays the battle through the joystick and buttons\n"
          "  --debug-keys           the battle's developer keys: Q kills, W invulnerable, Up/Down speed\n"
          "  --showcase [ui|demo]   the renderer's showcase, the UI's, or the headless engine demo\n"
          "  --help                 this text\n";
@@ -60,6 +62,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     if (a == "--headless") o.headless = true;
     else if (a == "--stats") o.stats = true;
     else if (a == "--debug-keys") o.debugKeys = true;
+    else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--frames") {
       if (!value(v)) return std::nullopt;
@@ -105,6 +108,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       long h;
       if (!toLong(v, h) || h < 1) { error = "--battle needs a hero id, got '" + v + "'"; return std::nullopt; }
       o.battleHero = static_cast<int>(h);
+    } else if (a == "--level") {
+      if (!value(v)) return std::nullopt;
+      long l;
+      if (!toLong(v, l) || l < 1 || l > 1000) { error = "--level needs a level number from 1, got '" + v + "'"; return std::nullopt; }
+      o.battleLevel = static_cast<int>(l);
     } else if (a == "--showcase") {
       o.showcase = "scene";
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.showcase = args[++i];
@@ -112,6 +120,18 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       error = "unknown option '" + a + "'";
       return std::nullopt;
     }
+  }
+  if (o.battleLevel != 1 && o.battleHero == 0) {
+    error = "--level needs --battle HERO_ID";
+    return std::nullopt;
+  }
+  if (o.autoplay && o.battleHero == 0) {
+    error = "--autoplay needs --battle HERO_ID";
+    return std::nullopt;
+  }
+  if (o.autoplay && !o.script.empty()) {
+    error = "--autoplay and --script both want the input: use one";
+    return std::nullopt;
   }
   return o;
 }

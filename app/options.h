@@ -18,6 +18,8 @@ struct Options {
   std::string script;
   int safeAreaTop = 0;
   int battleHero = 0;
+  int battleLevel = 1;        // --level: the battle starts on this level of theme 1
+  bool autoplay = false;      // the bot plays the battle through pointer input
   bool debugKeys = false;     // the battle's developer keys Q, W, Up, Down
   std::string showcase;       // "" none, "scene", "ui"
   bool help = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/autoplay/Autoplay.h"
 #include "app/battle/BattleStart.h"
 #include "app/demo/DemoScene.h"
 #include "app/script/ScriptRunner.h"
@@ -9,6 +10,7 @@
 #include "app/showcase/UiShowcase.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/prefab.h"
 #include "engine/core/paths.h"
 #include "engine/platform/SdlGlPlatform.h"
 #include "engine/render/Renderer.h"
@@ -18,9 +20,42 @@
 #include "game/battle/GameScript.h"
 #include "game/common/RandomUtil.h"
 #include "game/data/GameData.h"
+#include "game/data/MapLevelEntity.h"
 #include "game/shell/Global.h"
 
 namespace fh::app {
+
+namespace {
+
+// --level N: the battle just built on level 1 is moved to level N before its first frame. Level 1
+// goes before any of its objects started (nothing of it registers, nothing is recorded), and the
+// level is loaded as a battle's first map is: no transition.
+bool moveBattleToLevel(int level, std::string& error) {
+  GameScript* game = GameScript::s_instance.get();
+  if (!game) {
+    error = "no battle to move";
+    return false;
+  }
+  const std::string path = "Prefabs/maps/map1/Scence" + std::to_string(level);
+  if (!MapLevelEntity::getInstance()->getDataById(1, level)) {
+    error = "level " + std::to_string(level) + " has no row for theme 1 in datas/mapLevel";
+    return false;
+  }
+  if (!Prefab::load(path)) {
+    error = "level " + std::to_string(level) + " has no usable map template " + path;
+    return false;
+  }
+  if (GameObject* first = game->curMapObj.get()) {
+    first->setActive(false);  // inactive: its enemies never start, so they never enlist
+    GameObject::destroy(first);
+  }
+  game->curMapObj = {};
+  game->curEnemyParentTrans = {};
+  game->loadMap(1, level);
+  return true;
+}
+
+}  // namespace
 
 int run(const Options& options) {
   if (!options.dataDir.empty()) {
@@ -72,6 +107,11 @@ int run(const Options& options) {
       std::fprintf(stderr, "fourheroes: --battle: %s\n", battleError.c_str());
       return 1;
     }
+    if (options.battleLevel > 1 && !moveBattleToLevel(options.battleLevel, battleError)) {
+      log().error("--level: {}", battleError);
+      std::fprintf(stderr, "fourheroes: --level: %s\n", battleError.c_str());
+      return 1;
+    }
   } else if (options.showcase == "scene") {
     if (!buildShowcaseScene()) {
       log().error("could not build the showcase scene {}", kShowcaseScenePath);
@@ -98,6 +138,9 @@ int run(const Options& options) {
     if (!script) return ScriptRunner::kParseError;
   }
 
+  std::shared_ptr<Autoplay> bot;
+  if (options.autoplay) bot = Autoplay::start(engine, options.seed.value_or(0));
+
   if (!options.screenshots.empty()) {
     // Frame listeners run after the frame is drawn and before it is shown.
     engine.addFrameListener([shots = options.screenshots](Engine& e) {
@@ -115,6 +158,7 @@ int run(const Options& options) {
     }
   }
   if (script && !script->finished()) return script->stopUnfinished(engine);
+  if (bot && !bot->finished()) return bot->stopUnfinished(engine);
   return engine.exitCode();
 }
 

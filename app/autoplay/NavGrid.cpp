@@ -1,0 +1,212 @@
+#include "app/autoplay/NavGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <queue>
+
+#include "engine/core/object.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+
+namespace fh::app {
+
+namespace {
+
+// Height of the body's middle above the floor, where walls are looked for.
+constexpr float kBodyHeight = 1.0f;
+
+// Anything solid at body height stops the hero, tagged "Wall" or not (a pit's edge); characters
+// move, and the teleport is where the hero wants to go.
+bool isObstacle(const Collider* c) {
+  return c && !c->isTrigger && !dynamic_cast<const CharacterController*>(c) && !c->gameObject().compareTag("TP");
+}
+
+bool floorUnder(Physics& physics, float x, float z) {
+  RaycastHit hit;
+  if (!physics.raycast({x, 0.6f, z}, {0, -1, 0}, 1.6f, &hit, false) || !hit.collider) return false;
+  // Something standing there (a character) hides the floor: count it as floor.
+  return !isObstacle(hit.collider) || hit.point.y < 0.3f;
+}
+
+}  // namespace
+
+bool NavGrid::build(GameObject& mapRoot, float clearance) {
+  std::vector<Collider*> colliders;
+  mapRoot.getComponentsInChildren<Collider>(colliders);
+  bool any = false;
+  Bounds area{};
+  for (Collider* c : colliders) {
+    if (!c->gameObject().compareTag("Floor") || !c->isUsable()) continue;
+    Bounds b = c->bounds();
+    if (!any) area = b;
+    area.min = {std::min(area.min.x, b.min.x), 0, std::min(area.min.z, b.min.z)};
+    area.max = {std::max(area.max.x, b.max.x), 0, std::max(area.max.z, b.max.z)};
+    any = true;
+  }
+  if (!any) {
+    width_ = depth_ = 0;
+    return false;
+  }
+  buildArea(area.min.x - kCell, area.min.z - kCell, area.max.x + kCell, area.max.z + kCell, clearance);
+  return true;
+}
+
+void NavGrid::buildArea(float x0, float z0, float x1, float z1, float clearance) {
+  x0_ = x0;
+  z0_ = z0;
+  width_ = std::max(1, static_cast<int>(std::ceil((x1 - x0) / kCell)));
+  depth_ = std::max(1, static_cast<int>(std::ceil((z1 - z0) / kCell)));
+  open_.assign(static_cast<size_t>(width_) * static_cast<size_t>(depth_), 0);
+  cost_.assign(open_.size(), 0.0f);
+  Physics& physics = Physics::instance();
+  for (int cz = 0; cz < depth_; ++cz)
+    for (int cx = 0; cx < width_; ++cx) {
+      const Vec3 c = centre(cx, cz);
+      if (!floorUnder(physics, c.x, c.z)) continue;
+      bool blocked = false;
+      for (Collider* hit : physics.overlapSphere({c.x, kBodyHeight, c.z}, clearance, false))
+        if (isObstacle(hit)) {
+          blocked = true;
+          break;
+        }
+      open_[static_cast<size_t>(index(cx, cz))] = blocked ? 0 : 1;
+    }
+}
+
+bool NavGrid::toCell(Vec3 p, int& cx, int& cz) const {
+  if (empty()) return false;
+  cx = static_cast<int>(std::floor((p.x - x0_) / kCell));
+  cz = static_cast<int>(std::floor((p.z - z0_) / kCell));
+  return cx >= 0 && cz >= 0 && cx < width_ && cz < depth_;
+}
+
+bool NavGrid::walkableCell(int cx, int cz) const {
+  return cx >= 0 && cz >= 0 && cx < width_ && cz < depth_ && open_[static_cast<size_t>(index(cx, cz))];
+}
+
+bool NavGrid::walkable(Vec3 p) const {
+  int cx, cz;
+  return toCell(p, cx, cz) && walkableCell(cx, cz);
+}
+
+void NavGrid::addCost(Vec3 p, float radius, float cost) {
+  if (empty()) return;
+  const int r = static_cast<int>(std::ceil(radius / kCell));
+  int px, pz;
+  toCell(p, px, pz);  // outside cells are clipped below
+  for (int cz = pz - r; cz <= pz + r; ++cz)
+    for (int cx = px - r; cx <= px + r; ++cx) {
+      if (cx < 0 || cz < 0 || cx >= width_ || cz >= depth_) continue;
+      const Vec3 c = centre(cx, cz);
+      const float dx = c.x - p.x, dz = c.z - p.z;
+      if (dx * dx + dz * dz <= radius * radius) cost_[static_cast<size_t>(index(cx, cz))] += cost;
+    }
+}
+
+void NavGrid::clearCosts() { std::fill(cost_.begin(), cost_.end(), 0.0f); }
+
+std::optional<Vec3> NavGrid::nearestWalkable(Vec3 p, int rings) const {
+  if (empty()) return std::nullopt;
+  int px = static_cast<int>(std::floor((p.x - x0_) / kCell));
+  int pz = static_cast<int>(std::floor((p.z - z0_) / kCell));
+  std::optional<Vec3> best;
+  float bestD = 1e30f;
+  for (int cz = pz - rings; cz <= pz + rings; ++cz)
+    for (int cx = px - rings; cx <= px + rings; ++cx) {
+      if (!walkableCell(cx, cz)) continue;
+      const Vec3 c = centre(cx, cz);
+      const float d = (c.x - p.x) * (c.x - p.x) + (c.z - p.z) * (c.z - p.z);
+      if (d < bestD) {
+        bestD = d;
+        best = c;
+      }
+    }
+  return best;
+}
+
+bool NavGrid::clearLine(Vec3 a, Vec3 b) const {
+  const float dx = b.x - a.x, dz = b.z - a.z;
+  const float len = std::sqrt(dx * dx + dz * dz);
+  const int steps = std::max(1, static_cast<int>(std::ceil(len / (kCell * 0.25f))));
+  for (int i = 0; i <= steps; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(steps);
+    if (!walkable({a.x + dx * t, 0, a.z + dz * t})) return false;
+  }
+  return true;
+}
+
+std::optional<std::vector<Vec3>> NavGrid::findPath(Vec3 from, Vec3 to) const {
+  if (empty()) return std::nullopt;
+  auto start = walkable(from) ? std::optional<Vec3>(from) : nearestWalkable(from, 3);
+  auto goal = walkable(to) ? std::optional<Vec3>(to) : nearestWalkable(to, 4);
+  if (!start || !goal) return std::nullopt;
+  int sx, sz, gx, gz;
+  toCell(*start, sx, sz);
+  toCell(*goal, gx, gz);
+  const int s = index(sx, sz), g = index(gx, gz);
+
+  const size_t n = open_.size();
+  std::vector<float> dist(n, 1e30f);
+  std::vector<int> prev(n, -1);
+  std::vector<uint8_t> closed(n, 0);
+  using Item = std::pair<float, int>;  // f, cell
+  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+  auto h = [&](int cell) {
+    const float dx = static_cast<float>(std::abs(cell % width_ - gx));
+    const float dz = static_cast<float>(std::abs(cell / width_ - gz));
+    return (dx + dz) + (1.41421356f - 2.0f) * std::min(dx, dz);
+  };
+  dist[static_cast<size_t>(s)] = 0;
+  open.push({h(s), s});
+  while (!open.empty()) {
+    const int cur = open.top().second;
+    open.pop();
+    if (closed[static_cast<size_t>(cur)]) continue;
+    closed[static_cast<size_t>(cur)] = 1;
+    if (cur == g) break;
+    const int cx = cur % width_, cz = cur / width_;
+    for (int dz = -1; dz <= 1; ++dz)
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (!dx && !dz) continue;
+        const int nx = cx + dx, nz = cz + dz;
+        if (!walkableCell(nx, nz)) continue;
+        // No corner cutting: a diagonal step needs both side cells.
+        if (dx && dz && (!walkableCell(cx + dx, cz) || !walkableCell(cx, cz + dz))) continue;
+        const int next = index(nx, nz);
+        const float step = (dx && dz ? 1.41421356f : 1.0f) + cost_[static_cast<size_t>(next)];
+        const float d = dist[static_cast<size_t>(cur)] + step;
+        if (d < dist[static_cast<size_t>(next)]) {
+          dist[static_cast<size_t>(next)] = d;
+          prev[static_cast<size_t>(next)] = cur;
+          open.push({d + h(next), next});
+        }
+      }
+  }
+  if (!closed[static_cast<size_t>(g)]) return std::nullopt;
+
+  std::vector<Vec3> cells;
+  for (int c = g; c != -1; c = prev[static_cast<size_t>(c)]) cells.push_back(centre(c % width_, c / width_));
+  std::reverse(cells.begin(), cells.end());
+  if (walkable(to)) cells.back() = Vec3{to.x, 0, to.z};
+
+  // Keep only the corners: from each kept point, the farthest point still in straight sight
+  // (looking a few metres ahead at most).
+  std::vector<Vec3> path;
+  Vec3 at{from.x, 0, from.z};
+  size_t i = 0;
+  while (i < cells.size()) {
+    size_t far = i;
+    for (size_t j = std::min(cells.size(), i + 24); j-- > i + 1;)
+      if (clearLine(at, cells[j])) {
+        far = j;
+        break;
+      }
+    path.push_back(cells[far]);
+    at = cells[far];
+    i = far + 1;
+  }
+  return path;
+}
+
+}  // namespace fh::app
