@@ -1,14 +1,12 @@
 #pragma once
 // Internal: the Bullet side of a collider and of the world. Only engine/physics includes this.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#pragma GCC diagnostic ignored "-Wdeprecated-copy"
-#include <btBulletCollisionCommon.h>
-#pragma GCC diagnostic pop
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
+#include "engine/physics/narrow.h"
 #include "engine/physics/physics.h"
 
 namespace fh {
@@ -35,7 +33,107 @@ struct Physics::World {
   btNullPairCache pairCache;  // contacts are queried, never cached by the broadphase
   btDbvtBroadphase broadphase{&pairCache};
   btCollisionWorld world{&dispatcher, &broadphase, &config};
-  World() { broadphase.m_deferedcollide = true; }  // moved proxies only update the tree
+  // Scratch of the trigger pass.
+  struct Entry {
+    Collider* collider;
+    const GameObject* object;  // the collider's
+    unsigned id;
+    bool trigger;    // looks for its own contacts in this pass (entries follow colliders_)
+    bool known;      // `shape` holds its shape
+    narrow::Shape shape;
+  };
+  // Entries hashed by the ground cells (x, z) their broadphase boxes cover: a trigger only looks
+  // at the cells under its own box. Boxes too big for the cells are looked at by every trigger.
+  struct Grid {
+    static constexpr float kCell = 2.0f;
+    static constexpr unsigned kBuckets = 1024;
+    static constexpr long kMaxCells = 64;
+    struct Item {
+      float min[3], max[3];
+      unsigned entry;
+    };
+    // Filled in two passes into one array, bucket after bucket (start[b] .. start[b + 1]).
+    std::vector<Item> pending, items, large;
+    std::vector<unsigned> pendingBucket;
+    unsigned start[kBuckets + 1] = {};
+
+    static long cell(btScalar v) { return static_cast<long>(std::floor(v / kCell)); }
+    static unsigned bucket(long x, long z) {
+      return static_cast<unsigned>((static_cast<unsigned long>(x) * 73856093ul) ^ (static_cast<unsigned long>(z) * 19349663ul)) %
+             kBuckets;
+    }
+    static bool tooBig(long x0, long x1, long z0, long z1) { return x1 < x0 || z1 < z0 || (x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCells; }
+    void clear() {
+      pending.clear();
+      pendingBucket.clear();
+      large.clear();
+    }
+    void add(unsigned entry, const btVector3& mn, const btVector3& mx) {
+      const Item item{{mn.x(), mn.y(), mn.z()}, {mx.x(), mx.y(), mx.z()}, entry};
+      const long x0 = cell(mn.x()), x1 = cell(mx.x()), z0 = cell(mn.z()), z1 = cell(mx.z());
+      if (tooBig(x0, x1, z0, z1)) {
+        large.push_back(item);
+        return;
+      }
+      for (long x = x0; x <= x1; ++x)
+        for (long z = z0; z <= z1; ++z) {
+          pending.push_back(item);
+          pendingBucket.push_back(bucket(x, z));
+        }
+    }
+    // After the last add.
+    void build() {
+      unsigned count[kBuckets] = {};
+      for (unsigned b : pendingBucket) ++count[b];
+      start[0] = 0;
+      for (unsigned b = 0; b < kBuckets; ++b) start[b + 1] = start[b] + count[b];
+      items.resize(pending.size());
+      unsigned next[kBuckets];
+      for (unsigned b = 0; b < kBuckets; ++b) next[b] = start[b];
+      for (size_t i = 0; i < pending.size(); ++i) items[next[pendingBucket[i]]++] = pending[i];
+    }
+    // Calls f(entry) for every entry from `first` on whose box meets [mn, mx] (some more than
+    // once). Entries are added in increasing order, so each bucket is sorted.
+    template <class F>
+    void visit(const btVector3& mn, const btVector3& mx, unsigned first, F&& f) const {
+      const float lo[3] = {mn.x(), mn.y(), mn.z()}, hi[3] = {mx.x(), mx.y(), mx.z()};
+      auto test = [&](const Item& i) {
+        // One branch instead of six: most items miss, in no predictable way.
+        const bool meets = (i.min[0] <= hi[0]) & (i.max[0] >= lo[0]) & (i.min[1] <= hi[1]) & (i.max[1] >= lo[1]) &
+                           (i.min[2] <= hi[2]) & (i.max[2] >= lo[2]);
+        if (meets) f(i.entry);
+      };
+      auto from = [first](const Item* b, const Item* e) {
+        return std::lower_bound(b, e, first, [](const Item& i, unsigned v) { return i.entry < v; });
+      };
+      for (const Item* i = from(large.data(), large.data() + large.size()); i != large.data() + large.size(); ++i) test(*i);
+      const long x0 = cell(mn.x()), x1 = cell(mx.x()), z0 = cell(mn.z()), z1 = cell(mx.z());
+      if (tooBig(x0, x1, z0, z1)) {
+        for (const Item& i : items)
+          if (i.entry >= first) test(i);
+        return;
+      }
+      for (long x = x0; x <= x1; ++x)
+        for (long z = z0; z <= z1; ++z) {
+          const unsigned b = bucket(x, z);
+          const Item* end = items.data() + start[b + 1];
+          for (const Item* i = from(items.data() + start[b], end); i != end; ++i) test(*i);
+        }
+    }
+  };
+  std::vector<Entry> entries;
+  Grid triggerGrid;  // the triggers among them, apart: each trigger only looks at later ones
+  // Per entry, packed for the grid walk: owner object, last trigger that saw it.
+  std::vector<const GameObject*> owners;
+  std::vector<unsigned> stamps;
+  Grid grid;
+  std::vector<Entry*> near;
+  std::vector<Collider*> found;
+  std::vector<unsigned long long> ended;
+  World() {
+    broadphase.m_deferedcollide = true;  // moved proxies only update the tree
+    broadphase.m_prediction = 1;         // boxes of moving proxies reach ahead: fewer tree updates
+  }
 };
 
 inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/body.h"
+#include "engine/physics/narrow.h"
 
 namespace fh {
 
@@ -18,9 +19,12 @@ constexpr int kSlideIterations = 4;
 constexpr int kRecoverIterations = 3;
 
 // Colliders on the controller's own object never block it (a character's body collider).
-bool blocks(const btBroadphaseProxy* proxy, const Collider* self) {
-  Collider* c = colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+bool blocksCollider(const Collider* c, const Collider* self) {
   return c && c != self && !c->isTrigger && c->isUsable() && &c->gameObject() != &self->gameObject();
+}
+
+bool blocks(const btBroadphaseProxy* proxy, const Collider* self) {
+  return blocksCollider(colliderOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)), self);
 }
 
 // Closest blocking hit of a sweep, ignoring surfaces the move leaves.
@@ -72,6 +76,153 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
     return 0;
   }
 };
+
+bool boxesMeet(const btVector3& amin, const btVector3& amax, const btVector3& bmin, const btVector3& bmax) {
+  return amin.x() <= bmax.x() && amax.x() >= bmin.x() && amin.y() <= bmax.y() && amax.y() >= bmin.y() &&
+         amin.z() <= bmax.z() && amax.z() >= bmin.z();
+}
+
+// The colliders near the capsule's path, gathered from the broadphase once per move rather than
+// once per sweep, in the order a sweep visits them. While the broadphase tree is unchanged the
+// same list serves the controller's next move too (a fall step and then a walk step); whether
+// each one blocks is decided when it is used.
+struct Nearby : btBroadphaseAabbCallback {
+  struct Entry {
+    const btCollisionObject* object;
+    const Collider* collider;
+    btVector3 min, max;  // broadphase box
+  };
+  const Collider* self = nullptr;
+  const btCollisionObject* own = nullptr;
+  unsigned long version = 0;  // of the tree when gathered (unique across worlds)
+  std::vector<Entry> list;
+  btVector3 min, max;  // the region gathered
+
+  void gather(btBroadphaseInterface& broadphase, const btVector3& lo, const btVector3& hi) {
+    list.clear();
+    min = lo;
+    max = hi;
+    broadphase.aabbTest(lo, hi, *this);
+  }
+  bool covers(const btVector3& lo, const btVector3& hi) const {
+    return lo.x() >= min.x() && lo.y() >= min.y() && lo.z() >= min.z() && hi.x() <= max.x() && hi.y() <= max.y() &&
+           hi.z() <= max.z();
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (other == own) return true;
+    if (const Collider* c = colliderOf(other)) list.push_back(Entry{other, c, proxy->m_aabbMin, proxy->m_aabbMax});
+    return true;
+  }
+};
+
+// Whether the capsule may overlap anything that blocks it; only then is the (costly) exact
+// penetration test run.
+bool mayPenetrate(const Nearby& nearby, const btCollisionObject& object) {
+  narrow::Shape shape;
+  const bool known = narrow::describe(object.getCollisionShape(), object.getWorldTransform(), shape);
+  btVector3 mn, mx;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), mn, mx);
+  for (const Nearby::Entry& e : nearby.list) {
+    if (!boxesMeet(mn, mx, e.min, e.max) || !blocksCollider(e.collider, nearby.self)) continue;
+    narrow::Shape os;
+    if (!known || !narrow::describe(e.object->getCollisionShape(), e.object->getWorldTransform(), os) ||
+        narrow::overlaps(shape, os, 0))
+      return true;
+  }
+  return false;
+}
+
+// Closest blocking hit of the capsule moved from `from` to `to`. Shapes the exact tests do not
+// cover go through the general solver.
+struct SweepQuery {
+  const Collider* self;
+  const btConvexShape* castShape;
+  btTransform from, to;
+  btVector3 motion, dir;
+  narrow::Shape mover;
+  bool known;
+  btScalar fraction = 1;
+  const btCollisionObject* hitObject = nullptr;
+  btVector3 hitNormal, hitPoint;
+
+  SweepQuery(const Collider* s, const btConvexShape* shape, const btTransform& f, const btTransform& t)
+      : self(s), castShape(shape), from(f), to(t), motion(t.getOrigin() - f.getOrigin()) {
+    dir = motion.fuzzyZero() ? btVector3(0, 0, 0) : motion.normalized();
+    known = narrow::describe(shape, f, mover) && mover.kind == narrow::Shape::Kind::Round;
+  }
+  bool hasHit() const { return hitObject != nullptr; }
+
+  // The region the capsule passes through.
+  void bounds(btVector3& lo, btVector3& hi) const {
+    btVector3 amin, amax, bmin, bmax;
+    castShape->getAabb(from, amin, amax);
+    castShape->getAabb(to, bmin, bmax);
+    lo = amin;
+    lo.setMin(bmin);
+    hi = amax;
+    hi.setMax(bmax);
+  }
+
+  void run(const Nearby& nearby, const btVector3& lo, const btVector3& hi) {
+    for (const Nearby::Entry& e : nearby.list) {
+      if (fraction == 0) return;  // nothing can be closer
+      if (boxesMeet(lo, hi, e.min, e.max) && blocksCollider(e.collider, self)) consider(e.object);
+    }
+  }
+
+  void consider(const btCollisionObject* other) {
+    narrow::Shape os;
+    if (!known || !narrow::describe(other->getCollisionShape(), other->getWorldTransform(), os)) {
+      general(other);
+      return;
+    }
+    narrow::SweepHit h;
+    switch (narrow::sweep(mover, motion, os, h)) {
+      case narrow::SweepResult::Miss: break;
+      case narrow::SweepResult::Degenerate: general(other); break;
+      case narrow::SweepResult::Hit:
+        if (h.normal.dot(dir) >= -1e-4f) break;  // grazing or moving away
+        if (h.fraction < fraction) {
+          fraction = h.fraction;
+          hitObject = other;
+          hitNormal = h.normal;
+          hitPoint = h.point;
+        }
+        break;
+    }
+  }
+
+  void general(const btCollisionObject* other) {
+    SweepCallback cb(self, from.getOrigin(), to.getOrigin());
+    cb.m_closestHitFraction = fraction;
+    btCollisionWorld::objectQuerySingle(castShape, from, to, const_cast<btCollisionObject*>(other),
+                                        other->getCollisionShape(), other->getWorldTransform(), cb, 0);
+    if (cb.hasHit() && cb.m_closestHitFraction < fraction) {
+      fraction = cb.m_closestHitFraction;
+      hitObject = cb.m_hitCollisionObject;
+      hitNormal = cb.m_hitNormalWorld;
+      hitPoint = cb.m_hitPointWorld;
+    }
+  }
+};
+
+// Moves an object by a world offset: turned and scaled into its parent's space directly when
+// every ancestor scales evenly (no matrices per move), the general way otherwise.
+void moveBy(Transform& t, Vec3 offset) {
+  Quat q;
+  float s = 1;
+  for (Transform* a = t.parent(); a; a = a->parent()) {
+    const Vec3 ls = a->localScale();
+    if (ls.x != ls.y || ls.x != ls.z || ls.x == 0) {
+      t.setPosition(t.position() + offset);
+      return;
+    }
+    q = a->localRotation() * q;
+    s *= ls.x;
+  }
+  t.setLocalPosition(t.localPosition() + (q.inverse() * offset) / s);
+}
 
 struct Touched {
   Ref<Collider> collider;
@@ -143,8 +294,31 @@ void CharacterController::move(Vec3 motion) {
     b.object.setWorldTransform(tr);
   };
 
+  // One gathering for the whole move: the capsule, its path and some room to slide (a sweep
+  // leaving the gathered region gathers again).
+  thread_local Nearby nearby;
+  btBroadphaseInterface& broadphase = physics.world_->broadphase;
+  const btScalar room = std::min(2 * moveLength, 0.25f) + 4 * skin;
+  auto gatherAround = [&](btVector3 lo, btVector3 hi) {
+    lo -= btVector3(room, room, room);
+    hi += btVector3(room, room, room);
+    nearby.self = this;
+    nearby.own = &b.object;
+    nearby.version = physics.treeVersion_;
+    nearby.gather(broadphase, lo, hi);
+  };
+  {
+    btTransform end = tr;
+    end.setOrigin(start + toBt(motion));
+    btVector3 lo, hi;
+    SweepQuery(this, b.shape.get(), tr, end).bounds(lo, hi);
+    const bool fresh = nearby.self == this && nearby.version == physics.treeVersion_ && nearby.covers(lo, hi);
+    if (!fresh) gatherAround(lo, hi);
+  }
+
   // Leave whatever the capsule was pushed into (a door swinging into it, another controller).
-  for (int i = 0; i < kRecoverIterations; ++i) {
+  const bool penetrating = mayPenetrate(nearby, b.object);
+  for (int i = 0; penetrating && i < kRecoverIterations; ++i) {
     PenetrationCallback pen(this, &b.object);
     world.contactTest(&b.object, pen);
     if (pen.touches.empty()) break;
@@ -167,20 +341,23 @@ void CharacterController::move(Vec3 motion) {
     btTransform from = tr, to = tr;
     from.setOrigin(pos);
     to.setOrigin(pos + rem);
-    SweepCallback sweep(this, pos, pos + rem);
-    world.convexSweepTest(b.shape.get(), from, to, sweep);
+    SweepQuery sweep(this, b.shape.get(), from, to);
+    btVector3 lo, hi;
+    sweep.bounds(lo, hi);
+    if (!nearby.covers(lo, hi)) gatherAround(lo, hi);
+    sweep.run(nearby, lo, hi);
     if (!sweep.hasHit()) {
       pos += rem;
       break;
     }
-    btVector3 n = sweep.m_hitNormalWorld.normalized();
-    btScalar reach = sweep.m_closestHitFraction * len;
+    btVector3 n = sweep.hitNormal.normalized();
+    btScalar reach = sweep.fraction * len;
     // Up to the contact, then back out to keep a gap of skinWidth; straight up from ground, so
     // that standing on a slope does not creep down it.
     pos += dir * reach;
     if (n.y() > groundCos) pos += btVector3(0, skin / n.y(), 0);
     else pos += n * skin;
-    if (Collider* c = colliderOf(sweep.m_hitCollisionObject)) remember(touched, c, fromBt(sweep.m_hitPointWorld), fromBt(n));
+    if (Collider* c = colliderOf(sweep.hitObject)) remember(touched, c, fromBt(sweep.hitPoint), fromBt(n));
     if (n.y() > groundCos) grounded = true;
     rem -= dir * reach;
     // On walkable ground what is left of a fall stops: characters do not slide down slopes.
@@ -190,6 +367,10 @@ void CharacterController::move(Vec3 motion) {
   }
   place(pos);
   world.updateSingleAabb(&b.object);
+  // Only its own box changed, and it is never on its own list.
+  const bool listed = nearby.self == this && nearby.version == physics.treeVersion_;
+  physics.bumpTree();
+  if (listed) nearby.version = physics.treeVersion_;
 
   grounded_ = grounded;
   btVector3 moved = pos - start;
@@ -197,7 +378,7 @@ void CharacterController::move(Vec3 motion) {
   velocity_ = dt > 0 ? fromBt(moved) / dt : Vec3{};
   if (moved.length2() > 0) {
     Transform& t = transform();
-    t.setPosition(t.position() + fromBt(moved));
+    moveBy(t, fromBt(moved));
     b.version = t.version();
   }
 

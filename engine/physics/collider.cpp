@@ -30,10 +30,8 @@ void Collider::onDisabled() {
 }
 
 bool Collider::isUsable() const {
-  if (!body_ || !body_->physics || !isActiveAndEnabled() || isDestroying()) return false;
-  for (const GameObject* o = &gameObject(); o; o = o->parent())
-    if (o->isDestroying()) return false;
-  return true;
+  // The object's isDestroying() covers its ancestors too.
+  return body_ && body_->physics && isActiveAndEnabled() && !isDestroying() && !gameObject().isDestroying();
 }
 
 Bounds Collider::bounds() const {

@@ -6,10 +6,22 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/body.h"
+#include "engine/physics/narrow.h"
 
 namespace fh {
 
 namespace {
+
+// Shapes this close count as touching (rounding at exactly meeting faces).
+constexpr btScalar kTouching = 1e-5f;
+
+// The object's world position: each ancestor's own placement applied in turn, the same as its
+// matrix without building one per ancestor (many colliders move every frame).
+Vec3 worldPosition(const Transform& t) {
+  Vec3 p = t.localPosition();
+  for (const Transform* a = t.parent(); a; a = a->parent()) p = a->localRotation() * fh::scale(a->localScale(), p) + a->localPosition();
+  return p;
+}
 
 Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
@@ -37,6 +49,39 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     Collider* other = (a == self || !a) ? b : a;
     if (other && other != self && std::find(out.begin(), out.end(), other) == out.end()) out.push_back(other);
     return 0;
+  }
+};
+
+// The same, with the exact tests for the shapes they know (the query sphere).
+struct OverlapQuery : btBroadphaseAabbCallback {
+  btCollisionWorld& world;
+  btCollisionObject* object;
+  const Collider* self;
+  bool triggers;
+  std::vector<Collider*>& out;
+  narrow::Shape shape;
+  bool known;
+  OverlapQuery(btCollisionWorld& w, btCollisionObject* o, const Collider* s, bool t, std::vector<Collider*>& result)
+      : world(w), object(o), self(s), triggers(t), out(result) {
+    known = narrow::describe(o->getCollisionShape(), o->getWorldTransform(), shape);
+  }
+  void run() {
+    btVector3 mn, mx;
+    object->getCollisionShape()->getAabb(object->getWorldTransform(), mn, mx);
+    world.getBroadphase()->aabbTest(mn, mx, *this);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (other == object || !accepts(proxy, self, triggers)) return true;
+    narrow::Shape os;
+    if (known && narrow::describe(other->getCollisionShape(), other->getWorldTransform(), os)) {
+      Collider* c = colliderOf(other);
+      if (narrow::overlaps(shape, os, kTouching) && std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
+    } else {
+      OverlapCollector cb(self, triggers, out);
+      world.contactPairTest(object, other, cb);
+    }
+    return true;
   }
 };
 
@@ -78,6 +123,11 @@ Physics::~Physics() {
 
 Physics& Physics::instance() { return Engine::current().service<Physics>(); }
 
+void Physics::bumpTree() {
+  static unsigned long versions = 0;  // shared by every world, so that no two states look alike
+  treeVersion_ = ++versions;
+}
+
 unsigned long long Physics::pairKey(const Collider& a, const Collider& b) {
   unsigned long long x = a.body_->id, y = b.body_->id;
   return x < y ? (x << 32) | y : (y << 32) | x;
@@ -98,12 +148,14 @@ void Physics::add(Collider& c) {
   fresh_.push_back(&c);
   sync(c);
   world_->world.addCollisionObject(&b.object);
+  bumpTree();
 }
 
 void Physics::remove(Collider& c) {
   if (!c.body_ || c.body_->physics != this) return;
   PhysicsBody& b = *c.body_;
   world_->world.removeCollisionObject(&b.object);
+  bumpTree();
   b.physics = nullptr;
   Collider* last = colliders_.back();
   colliders_[b.index] = last;
@@ -113,14 +165,11 @@ void Physics::remove(Collider& c) {
 
   // Its contacts end now, with an exit for both sides.
   unsigned long long id = b.id;
-  for (auto it = contacts_.begin(); it != contacts_.end();) {
-    if ((it->first >> 32) == id || (it->first & 0xffffffffull) == id) {
-      events_.push_back(Event{EventType::Exit, it->second.a, it->second.b, it->first});
-      it = contacts_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::vector<unsigned long long> ended;
+  contacts_.forEach([&](unsigned long long key, Contact&) {
+    if ((key >> 32) == id || (key & 0xffffffffull) == id) ended.push_back(key);
+  });
+  endContacts(ended);
   dispatch();
 }
 
@@ -174,14 +223,17 @@ bool Physics::sync(Collider& c) {
   if (p.kind == ShapeParams::Kind::Controller) {
     // A controller's capsule stays upright whatever the object's rotation.
     tr.setIdentity();
-    tr.setOrigin(toBt(t.position() + offset));
+    tr.setOrigin(toBt(worldPosition(t) + offset));
   } else {
     Quat q = t.rotation();
     tr.setRotation(toBt(q));
-    tr.setOrigin(toBt(t.position() + q * offset));
+    tr.setOrigin(toBt(worldPosition(t) + q * offset));
   }
   b.object.setWorldTransform(tr);
-  if (b.object.getBroadphaseHandle()) world_->world.updateSingleAabb(&b.object);
+  if (b.object.getBroadphaseHandle()) {
+    world_->world.updateSingleAabb(&b.object);
+    bumpTree();
+  }
   b.version = v;
   b.params = p;
   b.synced = true;
@@ -209,14 +261,17 @@ void Physics::step(Engine&, float dt) {
       accumulator_ = 0;
       break;
     }
-    simulateStep();
+    simulateStep(n > 1);  // nothing ran since the sync above before the first
   }
 }
 
-void Physics::simulateStep() {
+void Physics::simulateStep() { simulateStep(true); }
+
+void Physics::simulateStep(bool sync) {
   ++steps_;
-  syncTransforms();
+  if (sync) syncTransforms();
   world_->broadphase.m_sets[0].optimizeIncremental(1);  // keeps the tree of moving proxies tight
+  bumpTree();
   findTriggerContacts();
   for (Collider* c : colliders_) {
     c->body_->lastStep = c->body_->object.getWorldTransform();
@@ -226,15 +281,72 @@ void Physics::simulateStep() {
 }
 
 void Physics::findTriggerContacts() {
-  std::vector<Collider*> found;
+  std::vector<Collider*>& found = world_->found;
+  std::vector<World::Entry>& entries = world_->entries;
   btCollisionWorld& w = world_->world;
-  for (size_t i = 0; i < colliders_.size(); ++i) {
-    Collider* t = colliders_[i];
+  // No callback runs while contacts are gathered, so whether a collider takes part is fixed.
+  // The usable ones, hashed into a grid of ground cells, stand in for the broadphase tree: one
+  // grid serves every trigger of the step.
+  entries.clear();
+  std::vector<const GameObject*>& owners = world_->owners;
+  std::vector<unsigned>& stamps = world_->stamps;
+  owners.clear();
+  stamps.clear();
+  World::Grid& grid = world_->grid;
+  World::Grid& triggerGrid = world_->triggerGrid;
+  grid.clear();
+  triggerGrid.clear();
+  for (Collider* c : colliders_) {
+    PhysicsBody& b = *c->body_;
+    const btBroadphaseProxy* proxy = b.object.getBroadphaseHandle();
+    if (!proxy || !c->isUsable()) continue;
+    const bool trigger = c->isTrigger && !b.controller;
+    (trigger ? triggerGrid : grid).add(static_cast<unsigned>(entries.size()), proxy->m_aabbMin, proxy->m_aabbMax);
+    World::Entry& e = entries.emplace_back();
+    e.collider = c;
+    e.object = &c->gameObject();
+    e.id = b.id;
+    e.trigger = trigger;
+    world_->owners.push_back(e.object);
+    world_->stamps.push_back(0);
+    e.known = narrow::describe(b.shape.get(), b.object.getWorldTransform(), e.shape);
+  }
+  grid.build();
+  triggerGrid.build();
+  std::vector<World::Entry*>& near = world_->near;
+  unsigned stamp = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {  // in the order of colliders_
+    if (!entries[i].trigger) continue;
+    Collider* t = entries[i].collider;
+    const GameObject* owner = entries[i].object;
     PhysicsBody& b = *t->body_;
-    if (!t->isTrigger || b.controller || !t->isUsable()) continue;
     found.clear();
-    OverlapCollector overlap(t, true, found);
-    w.contactTest(&b.object, overlap);
+    btVector3 mn, mx;
+    b.shape->getAabb(b.object.getWorldTransform(), mn, mx);
+    near.clear();
+    ++stamp;
+    // Parts of one object never meet. A trigger met earlier in this pass has already looked at
+    // this pair (the tests are symmetric).
+    auto take = [&](unsigned index) {
+      if (stamps[index] == stamp || owners[index] == owner) return;
+      stamps[index] = stamp;
+      near.push_back(&entries[index]);
+    };
+    grid.visit(mn, mx, 0, take);
+    triggerGrid.visit(mn, mx, static_cast<unsigned>(i + 1), take);
+    // Each trigger meets the others in the order they entered the world.
+    std::sort(near.begin(), near.end(), [](const World::Entry* x, const World::Entry* y) { return x->id < y->id; });
+    const World::Entry& self = entries[i];
+    for (World::Entry* e : near) {
+      btCollisionObject* other = &e->collider->body_->object;
+      if (self.known && e->known) {
+        // Touching counts: allow for rounding at exactly meeting faces.
+        if (narrow::overlaps(self.shape, e->shape, kTouching)) found.push_back(e->collider);
+      } else {
+        OverlapCollector cb(t, true, found);
+        w.contactPairTest(&b.object, other, cb);
+      }
+    }
     // A trigger that moved farther than its own size since the last step is swept from there,
     // so that it cannot jump over a thin collider.
     if (b.hasLastStep) {
@@ -246,56 +358,77 @@ void Physics::findTriggerContacts() {
       }
     }
     for (Collider* o : found) {
-      if (&o->gameObject() == &t->gameObject()) continue;  // parts of one object never meet
+      if (&o->gameObject() == &t->gameObject()) continue;  // (the sweep may have found one)
       unsigned long long key = pairKey(*t, *o);
-      auto it = contacts_.find(key);
-      if (it == contacts_.end()) {
-        Contact ct{t->ref<Collider>(), o->ref<Collider>(), steps_};
-        events_.push_back(Event{EventType::Enter, ct.a, ct.b, key});
-        events_.push_back(Event{EventType::Stay, ct.a, ct.b, key});
-        contacts_.emplace(key, std::move(ct));
-      } else if (it->second.seen != steps_) {
-        it->second.seen = steps_;
-        events_.push_back(Event{EventType::Stay, it->second.a, it->second.b, key});
+      Contact* c = contacts_.find(key);
+      if (!c) {
+        contacts_.insert(key, Contact{t->ref<Collider>(), o->ref<Collider>(), steps_});
+        events_.push_back(Event{EventType::Enter, {}, {}, key});
+        events_.push_back(Event{EventType::Stay, {}, {}, key});
+      } else if (c->seen != steps_) {
+        c->seen = steps_;
+        events_.push_back(Event{EventType::Stay, {}, {}, key});
       }
     }
   }
-  for (auto it = contacts_.begin(); it != contacts_.end();) {
-    if (it->second.seen != steps_) {
-      events_.push_back(Event{EventType::Exit, it->second.a, it->second.b, it->first});
-      it = contacts_.erase(it);
-    } else {
-      ++it;
-    }
+  std::vector<unsigned long long>& ended = world_->ended;
+  ended.clear();
+  contacts_.forEach([&](unsigned long long key, Contact& contact) {
+    if (contact.seen != steps_) ended.push_back(key);
+  });
+  endContacts(ended);
+}
+
+void Physics::endContacts(std::vector<unsigned long long>& keys) {
+  std::sort(keys.begin(), keys.end());  // exits go out in pair order
+  for (unsigned long long key : keys) {
+    Contact* c = contacts_.find(key);
+    events_.push_back(Event{EventType::Exit, c->a, c->b, key});
+    contacts_.erase(key);
   }
 }
 
 void Physics::dispatch() {
   if (dispatching_) return;  // the running loop picks up what callbacks queue
   dispatching_ = true;
-  while (!events_.empty()) {
-    Event e = std::move(events_.front());
-    events_.pop_front();
+  // Callbacks may queue more; the queue keeps its room from step to step.
+  for (size_t next = 0; next < events_.size(); ++next) {
+    Event e = std::move(events_[next]);
     deliver(e);
   }
+  events_.clear();
   dispatching_ = false;
 }
 
 void Physics::deliver(const Event& e) {
-  Collider* a = e.a.get();
-  Collider* b = e.b.get();
-  if (!a || !b) return;
-  if (e.type != EventType::Exit) {
+  // Both kept alive while their callbacks run.
+  std::shared_ptr<Collider> ha, hb;
+  if (e.type == EventType::Exit) {
+    ha = e.a.lock();
+    hb = e.b.lock();
+  } else {
     // A callback before this one may have ended the contact or switched a side off. A contact
     // whose enter could not be told never began: it gets no exit either.
-    if (!contacts_.count(e.key)) return;
+    Contact* c = contacts_.find(e.key);
+    if (!c) return;
+    ha = c->a.lock();
+    hb = c->b.lock();
+  }
+  Collider* a = ha.get();
+  Collider* b = hb.get();
+  if (!a || !b) return;
+  if (e.type != EventType::Exit) {
     if (!a->isUsable() || !b->isUsable()) {
       if (e.type == EventType::Enter) contacts_.erase(e.key);
       return;
     }
   }
   auto send = [&](Collider& self, Collider& other) {
-    for (Component* comp : self.gameObject().getComponents<Component>()) {
+    // A copy: callbacks may add components. Reused, as deliveries never nest.
+    scratch_.clear();
+    for (const auto& comp : self.gameObject().components())
+      if (comp->alive()) scratch_.push_back(comp.get());
+    for (Component* comp : scratch_) {
       if (!comp->alive()) continue;
       switch (e.type) {
         case EventType::Enter: Scene::guarded(*comp, "onTriggerEnter", [&] { comp->onTriggerEnter(other); }); break;
@@ -304,9 +437,6 @@ void Physics::deliver(const Event& e) {
       }
     }
   };
-  // Keep both alive while their callbacks run.
-  auto ha = e.a.lock();
-  auto hb = e.b.lock();
   send(*a, *b);
   send(*b, *a);
 }
@@ -343,8 +473,7 @@ std::vector<Collider*> Physics::overlapSphere(Vec3 center, float radius, bool in
   tr.setIdentity();
   tr.setOrigin(toBt(center));
   probe.setWorldTransform(tr);
-  OverlapCollector cb(nullptr, includeTriggers, out);
-  world_->world.contactTest(&probe, cb);
+  OverlapQuery(world_->world, &probe, nullptr, includeTriggers, out).run();
   return out;
 }
 

@@ -3,14 +3,13 @@
 // physics phase of the frame. Each step moves colliders to their objects' transforms and
 // reports trigger contacts (enter, stay, exit). Queries: raycast, overlap sphere.
 // Timing rules and contact semantics: engine/physics/README.md.
-#include <deque>
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/pair_table.h"
 
 namespace fh {
 
@@ -59,7 +58,7 @@ private:
   enum class EventType { Enter, Stay, Exit };
   struct Event {
     EventType type;
-    Ref<Collider> a, b;
+    Ref<Collider> a, b;  // exits only: the others find theirs in the contact
     unsigned long long key;
   };
   struct Contact {
@@ -67,11 +66,14 @@ private:
     long seen = 0;       // step in which it was last found
   };
 
+  void simulateStep(bool sync);
+  void bumpTree();
   void add(Collider& c);
   void remove(Collider& c);
   bool sync(Collider& c);  // true when it moved
   void syncFresh();        // colliders added since the last sync (their fields are often set just after)
   void findTriggerContacts();
+  void endContacts(std::vector<unsigned long long>& keys);  // queues their exits, in key order
   void dispatch();
   void deliver(const Event& e);
   static unsigned long long pairKey(const Collider& a, const Collider& b);
@@ -80,12 +82,14 @@ private:
   std::unique_ptr<World> world_;
   std::vector<Collider*> colliders_;
   std::vector<Collider*> fresh_;
-  std::map<unsigned long long, Contact> contacts_;
-  std::deque<Event> events_;
+  PairTable<Contact> contacts_;
+  std::vector<Event> events_;  // delivered in order by dispatch()
+  std::vector<Component*> scratch_;  // components of the object being told about a contact
   bool dispatching_ = false;
   double accumulator_ = 0;
   long steps_ = 0;
   unsigned nextId_ = 1;
+  unsigned long treeVersion_ = 0;  // changes whenever the broadphase tree may have (bumpTree)
 };
 
 }  // namespace fh

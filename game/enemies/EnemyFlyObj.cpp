@@ -12,7 +12,22 @@ void EnemyFlyObj::reflect(fh::Reflect<EnemyFlyObj>& r) {
       .field("speed", &EnemyFlyObj::speed);
 }
 
-void EnemyFlyObj::update() { transform().translate({0, 0, speed * fh::Time::deltaTime()}); }
+void EnemyFlyObj::update() {
+  const fh::Vec3 step{0, 0, speed * fh::Time::deltaTime()};
+  fh::Transform& t = transform();
+  // Under parents of even scale the step along its own axis is simply rotated into the parent's
+  // space: the same as translate() without building the parents' matrices (many are in flight).
+  float scale = 1;
+  for (fh::Transform* p = t.parent(); p; p = p->parent()) {
+    const fh::Vec3 s = p->localScale();
+    if (s.x != s.y || s.x != s.z || s.x == 0) {
+      t.translate(step);
+      return;
+    }
+    scale *= s.x;
+  }
+  t.setLocalPosition(t.localPosition() + (t.localRotation() * step) / scale);
+}
 
 void EnemyFlyObj::onTriggerEnter(fh::Collider& other) {
   if (enemyFiyObjType != EnemyFlyObjType::BatBossSkill && enemyFiyObjType != EnemyFlyObjType::VampireBatAtk) return;

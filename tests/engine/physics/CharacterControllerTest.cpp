@@ -182,6 +182,76 @@ TEST_F(CharacterControllerTest, NonFiniteMoveIsIgnoredAndLogged) {
   EXPECT_NEAR(hero->transform().position().x, 2, 1e-5);
 }
 
+TEST_F(CharacterControllerTest, FallsAllTheWayAlongAWallItAlmostTouches) {
+  // The wall's face is 0.02 from the capsule for the whole fall: it must not stop the fall early.
+  makeBox(world, "wall", {1.02f, 0, 0}, {1, 40, 10}, "Wall");
+  makeBox(world, "floor", {0, -8.5f, 0}, {20, 1, 20}, "Floor");  // top at y = -8
+  CharacterController* hero = makeController(world, "hero", {0.0f, 0, 0});
+  hero->move({0, -10, 0});
+  EXPECT_TRUE(hero->isGrounded());
+  EXPECT_NEAR(hero->transform().position().y, -8, 0.05f);
+  EXPECT_NEAR(hero->transform().position().x, 0, 1e-4);
+}
+
+TEST_F(CharacterControllerTest, SlidesAlongATurnedWall) {
+  makeBox(world, "floor", {0, -0.5f, 0}, {40, 1, 40}, "Floor");
+  // A wall turned 45 degrees: its face is the line x + z = 2 (centre 0.25 behind it).
+  GameObject* wall = makeBox(world, "wall", {1 + 0.25f * std::sqrt(0.5f), 1, 1 + 0.25f * std::sqrt(0.5f)},
+                             {0.5f, 4, 20}, "Wall");
+  wall->transform().setEulerAngles({0, -45, 0});
+  CharacterController* hero = makeController(world, "hero", {0, 0, 0});
+  hero->move({0, -1, 0});
+  for (int i = 0; i < 20; ++i) hero->move({0.2f, 0, 0});
+  Vec3 p = hero->transform().position();
+  const float toFace = (2 - (p.x + p.z)) * std::sqrt(0.5f);  // distance of the axis from the face
+  EXPECT_GT(toFace, 0.5f) << "the capsule stays out of the wall";
+  EXPECT_LT(toFace, 0.55f) << "and rests against it";
+  EXPECT_GT(p.x, 2.0f) << "sliding along it";
+  EXPECT_LT(p.z, -0.5f);
+}
+
+TEST_F(CharacterControllerTest, TwoCharactersPlacedInOneSpotStayOnTheFloor) {
+  makeBox(world, "floor", {0, -0.5f, 0}, {20, 1, 20}, "Floor");
+  CharacterController* a = makeController(world, "a", {1, 0, 1});
+  CharacterController* b = makeController(world, "b", {1, 0, 1}, "Enemy");
+  for (int i = 0; i < 30; ++i) {
+    for (CharacterController* c : {a, b}) {
+      if (!c->isGrounded()) c->move({0, -10, 0});
+      c->move({0.05f, 0, 0});
+    }
+    world.step();
+  }
+  for (CharacterController* c : {a, b}) {
+    EXPECT_TRUE(c->transform().position().isFinite());
+    EXPECT_GT(c->transform().position().y, -0.01f) << c->name();
+    EXPECT_LT(c->transform().position().y, 0.1f) << c->name();
+  }
+}
+
+TEST_F(CharacterControllerTest, MovesByWorldUnitsUnderTurnedAndScaledParents) {
+  struct Parent {
+    Vec3 euler, scale;
+  };
+  const Parent parents[] = {{{0, 90, 0}, {1, 1, 1}}, {{10, 30, 0}, {2, 2, 2}}, {{0, 45, 0}, {1, 2, 3}}};
+  for (const Parent& p : parents) {
+    GameObject* holder = world.create("holder").get();
+    holder->transform().setPosition({20, 0, 0});
+    holder->transform().setEulerAngles(p.euler);
+    holder->transform().setLocalScale(p.scale);
+    GameObject* o = world.create("hero", holder).get();
+    o->transform().setPosition({20, 5, 20});
+    auto* c = o->addComponent<CharacterController>();
+    c->center = {0, 1, 0};
+    c->move({1, -0.5f, 2});
+    const Vec3 at = o->transform().position();
+    EXPECT_NEAR(at.x, 21, 1e-3) << toString(p.euler) << toString(p.scale);
+    EXPECT_NEAR(at.y, 4.5f, 1e-3) << toString(p.euler) << toString(p.scale);
+    EXPECT_NEAR(at.z, 22, 1e-3) << toString(p.euler) << toString(p.scale);
+    GameObject::destroy(holder);
+    world.step();
+  }
+}
+
 TEST_F(CharacterControllerTest, ScaledObjectScalesTheCapsule) {
   makeBox(world, "floor", {0, -0.5f, 0}, {20, 1, 20});
   CharacterController* hero = makeController(world, "hero", {0, 5, 0});

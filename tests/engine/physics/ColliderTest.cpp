@@ -51,6 +51,19 @@ TEST_P(ColliderRemovalTest, RemovedWallStopsBlockingAtOnce) {
   EXPECT_NEAR(hero->transform().position().x, 4, 1e-4);
 }
 
+TEST_P(ColliderRemovalTest, RemovedWallStopsBlockingBetweenTwoMovesOfOneFrame) {
+  // A fall step, then the wall goes, then a walk step that stays near where the fall looked.
+  makeBox(world, "floor", {0, -0.5f, 0}, {20, 1, 20}, "Floor");
+  GameObject* holder = world.create("holder").get();
+  GameObject* wall = makeBox(world, "wall", {1.1f, 1, 0}, {1, 4, 20}, "Wall", false, holder);  // face at x = 0.6
+  CharacterController* hero = makeController(world, "hero", {0, 0, 0});
+  world.step();
+  hero->move({0, -10, 0});
+  takeOut(*wall->getComponent<BoxCollider>(), GetParam());
+  hero->move({0.3f, 0, 0});
+  EXPECT_NEAR(hero->transform().position().x, 0.3f, 1e-4);
+}
+
 TEST_P(ColliderRemovalTest, RemovedTriggerEndsItsContactsWithAnExit) {
   GameObject* holder = world.create("holder").get();
   GameObject* trap = makeBox(world, "trap", {0, 0.5f, 0}, {3, 1, 3}, "Untagged", true, holder);

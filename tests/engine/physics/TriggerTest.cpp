@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "engine/physics/physics.h"
 #include "physics_fixture.h"
@@ -89,6 +91,18 @@ TEST_F(TriggerTest, StaticSolidInsideTriggerCounts) {
   world.step(3);
   EXPECT_EQ(log->count("enter"), 1);
   EXPECT_EQ(log->count("stay"), 3);
+}
+
+TEST_F(TriggerTest, MeetsCollidersInTheOrderTheyEnteredTheWorld) {
+  // Created right to left, in a row the zone covers; it meets them in that order.
+  for (int i = 0; i < 5; ++i) makeBox(world, "rock", {2.0f - static_cast<float>(i), 0, 0}, {0.5f, 0.5f, 0.5f}, "r" + std::to_string(i));
+  GameObject* zone = makeBox(world, "zone", {0, 0, 0}, {6, 1, 1}, "Untagged", true);
+  auto* log = zone->addComponent<ContactLog>();
+  world.step();
+  std::vector<std::string> entered;
+  for (auto& e : log->entries)
+    if (e.kind == "enter") entered.push_back(e.otherTag);
+  EXPECT_EQ(entered, (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4"}));
 }
 
 TEST_F(TriggerTest, CollidersOutsideAreNotReported) {
