@@ -18,7 +18,13 @@ void HeroActionMage::reflect(fh::Reflect<HeroActionMage>& r) {
   r.handler("onAtk", &HeroActionMage::onAtk).handler("onSkill", &HeroActionMage::onSkill);
 }
 
-void HeroActionMage::idle() { playAction(HeroAction::Idle, "idle", 1, false); }
+// A released stick or an attack's end while the skill winds up would cut the skill clip before
+// its strike and leave isSkilling set for good (the stick ignored, no mana from running): the
+// skill runs on to its strike instead.
+void HeroActionMage::idle() {
+  if (isSkilling) return;
+  playAction(HeroAction::Idle, "idle", 1, false);
+}
 
 void HeroActionMage::run() {
   // The stick is ignored until the skill strikes.
@@ -27,6 +33,7 @@ void HeroActionMage::run() {
 }
 
 void HeroActionMage::attack() {
+  if (isSkilling) return;
   playAction(HeroAction::Attack, "attack1", heroScript ? heroScript->getAtkSpeed() : 1, true);
 }
 
@@ -37,7 +44,10 @@ void HeroActionMage::skill() {
   playAction(HeroAction::Skill, "skill", 1, true);
 }
 
-void HeroActionMage::die() { playAction(HeroAction::Die, "die", 1, false); }
+void HeroActionMage::die() {
+  isSkilling = false;
+  playAction(HeroAction::Die, "die", 1, false);
+}
 
 void HeroActionMage::base_update() { addMPWhileRunning(); }
 

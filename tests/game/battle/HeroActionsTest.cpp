@@ -523,6 +523,33 @@ TEST_F(HeroActionsTest, MageSkillBlocksTheStickUntilItStrikes) {
   EXPECT_EQ(hero->heroAction, HeroAction::Run);
 }
 
+TEST_F(HeroActionsTest, ATapDuringTheMageSkillDoesNotCutItAndTheStickComesBack) {
+  HeroScript* hero = spawnHero(4);
+  auto* mage = static_cast<HeroActionMage*>(action(hero));
+  spawnEnemy({0, 0, 5});
+  hero->cur_mp = static_cast<float>(hero->getAllMP());
+  mage->skill();
+  ASSERT_TRUE(mage->isSkilling);
+  hero->onRockerMoveEnd();  // a tap on the stick while the staff winds up
+  mage->onAtkEnd();         // or an attack clip ending in the same frame
+  EXPECT_EQ(hero->heroAction, HeroAction::Skill);
+  EXPECT_TRUE(mage->isSkilling);
+  mage->onSkill();
+  EXPECT_FALSE(mage->isSkilling);
+  EXPECT_EQ(flying().size(), 1u);
+  hero->onRockerMove(90);
+  EXPECT_EQ(hero->heroAction, HeroAction::Run);
+
+  // Dying mid-skill ends it too, so a revived mage can walk.
+  hero->cur_mp = static_cast<float>(hero->getAllMP());
+  mage->skill();
+  ASSERT_TRUE(mage->isSkilling);
+  mage->die();
+  mage->relive();
+  hero->onRockerMove(90);
+  EXPECT_EQ(hero->heroAction, HeroAction::Run);
+}
+
 TEST_F(HeroActionsTest, MageAreaStrikesEveryEnemyInsideNPlusOneTimes) {
   struct Case {
     float param1;
