@@ -531,10 +531,20 @@ void HeroScript::update() {
   // 3. Mana.
   if (HeroActionBase* action = heroActionBase.get()) action->base_update();
 
-  // 4. Falling: a fixed step per frame.
+  // 4. Falling: a fixed step per frame. A hero that has left the world (through a gap in a map)
+  // dies as an enemy would, so the battle goes on to the revive and result screens instead of
+  // waiting for ever.
   if (!game->isLoadMap) {
-    if (fh::CharacterController* controller = character.get(); controller && !controller->isGrounded())
+    if (fh::CharacterController* controller = character.get(); controller && !controller->isGrounded()) {
       controller->move({0, -10, 0});
+      const float y = transform().position().y;
+      if ((y < -100 || y > 100) && !isDie) {
+        fh::log().warn("HeroScript: '{}' left the world at height {}; it dies", gameObject().name(), y);
+        changeHPShield(-hpShield);
+        changeBlood(-cur_hp);
+        return;
+      }
+    }
   }
 
   // 5. An idle hero attacks whatever comes into range.

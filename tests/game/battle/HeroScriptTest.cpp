@@ -407,6 +407,19 @@ TEST_F(HeroScriptTest, ANotGroundedHeroFallsOnceTheBattleRuns) {
   EXPECT_GT(hero->transform().position().y, -0.1f);
 }
 
+TEST_F(HeroScriptTest, AHeroFallingOutOfTheWorldDiesInsteadOfFallingForEver) {
+  HeroScript* hero = spawn(1);  // no floor at all
+  hero->changeHPShield(50);
+  game_->isStart = true;
+  world().step(5);
+  EXPECT_FALSE(hero->isDie) << "still above the floor of the world";
+  world().step(10);
+  EXPECT_TRUE(hero->isDie);
+  EXPECT_EQ(hero->cur_hp, 0);
+  EXPECT_EQ(hero->heroAction, HeroAction::Die);
+  EXPECT_TRUE(world().log().contains("left the world"));
+}
+
 // ---- teleport
 
 fh::GameObject* addTeleport(fh::test::TestWorld& world, const std::string& tag) {
