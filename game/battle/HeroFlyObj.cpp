@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/tween/Tween.h"
 #include "game/battle/GameScript.h"
 #include "game/battle/HeroScript.h"
@@ -32,11 +33,19 @@ fh::GameObject* HeroFlyObj::spawn(const std::string& path, fh::Vec3 pos) {
 }
 
 void HeroFlyObj::fly(fh::Vec3 to, float duration) {
-  fh::Ref<fh::GameObject> self = gameObject().ref();
+  fh::Ref<HeroFlyObj> self = ref<HeroFlyObj>();
   // The tween dies with the projectile, so an early hit simply ends the flight.
-  fh::Tween::move(self, to, duration).setEase(fh::Ease::Linear).onComplete([self] {
-    if (self) fh::GameObject::destroy(self);
+  fh::Tween::move(gameObject().ref(), to, duration).setEase(fh::Ease::Linear).onComplete([self] {
+    if (self) self->landedStep_ = fh::Physics::instance().stepCount();
   });
+}
+
+void HeroFlyObj::update() {
+  // Tweens run after the physics steps, so no step has seen the last stretch of the flight yet:
+  // removing the projectile at once would miss an enemy right at the end (the aim point is inside
+  // the target). It stays for one step, whose contacts (swept from the previous step) hit it.
+  if (landedStep_ >= 0 && !gameObject().isDestroying() && fh::Physics::instance().stepCount() > landedStep_)
+    fh::GameObject::destroy(&gameObject());
 }
 
 bool HeroFlyObj::shoot(const std::string& path, fh::Vec3 from, HeroScript& shooter, fh::GameObject& target,
