@@ -127,7 +127,10 @@ float CommonUtil::twoObjDistance_3D(const fh::GameObject* obj1, const fh::GameOb
 }
 
 float CommonUtil::TwoPointAngle(fh::Vec2 p1, fh::Vec2 p2) {
-  if (p1.x == p2.x || p1.y == p2.y) return 0;
+  // Points level on an axis: the bearing along that axis. (Answering 0 for all of them sent an
+  // enemy straight behind a hero walking away from it, and a stick pushed exactly right up.)
+  if (p1.x == p2.x) return p2.y < p1.y ? 180.0f : 0.0f;
+  if (p1.y == p2.y) return p2.x > p1.x ? 90.0f : 270.0f;
   float a = std::atan((p2.y - p1.y) / (p2.x - p1.x)) * 57.29578f;
   return p1.x < p2.x ? 90 - a : 270 - a;
 }

@@ -130,13 +130,18 @@ TEST_F(RockerTest, TheDeadZoneSwallowsSmallDragsAndBeyondItTheAngleComesEveryFra
   EXPECT_EQ(hero->ends, 0);
 }
 
-TEST_F(RockerTest, DragsStraightRightOrUpReportZero) {
-  for (fh::Vec2 offset : {fh::Vec2{50, 0}, fh::Vec2{0, 50}}) {
+TEST_F(RockerTest, DragsStraightAlongAnAxisSteerThatWay) {
+  struct Case {
+    fh::Vec2 offset;
+    float angle;
+  };
+  for (Case c : {Case{{50, 0}, 90}, Case{{0, 50}, 0}, Case{{-50, 0}, 270}, Case{{0, -50}, 180}}) {
+    SCOPED_TRACE(std::to_string(c.offset.x) + "," + std::to_string(c.offset.y));
     hero->angles.clear();
     press(kCentre);
-    moveTo(kCentre + offset);
+    moveTo(kCentre + c.offset);
     ASSERT_EQ(hero->angles.size(), 1u);
-    EXPECT_EQ(hero->angles[0], 0);
+    EXPECT_EQ(hero->angles[0], c.angle);
     release();
   }
 }
