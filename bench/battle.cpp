@@ -2,50 +2,20 @@
 // hero projectiles in flight.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
-#include "engine/core/engine.h"
-#include "engine/core/paths.h"
-#include "engine/core/prefab.h"
-#include "engine/store/CredentialStore.h"
-#include "engine/store/KeyValueStore.h"
-#include "game/battle/GameScript.h"
-#include "game/battle/HeroActionBase.h"
 #include "game/battle/HeroFlyObj.h"
-#include "game/battle/HeroScript.h"
-#include "game/data/GameData.h"
-#include "game/data/UserData.h"
 #include "game/enemies/EnemyManager.h"
 #include "game/enemies/EnemyScript.h"
+#include "support/BenchBattle.h"
 
 using namespace fh;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+using bench::kDt;
 
-struct Battle {
-  std::filesystem::path dir;
-  std::unique_ptr<Engine> engine;
-  GameScript* game = nullptr;
-  HeroScript* hero = nullptr;
-
-  Battle() {
-    dir = std::filesystem::temp_directory_path() / ("fh-bench-battle-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    setDataDir(dir);
-    KeyValueStore::resetShared();
-    CredentialStore::resetShared(CredentialStore::Backend::File);
-    engine = std::make_unique<Engine>(Engine::Options{kDt});
-    std::string error;
-    if (!loadGameData(error)) return;
-    auto world = Prefab::instantiate("Prefabs/Game/GameWorld");
-    game = world ? world->getComponent<GameScript>() : nullptr;
-    if (!game) return;
-    game->init({UserData::getInstance()->getUserId()}, {2});
-    game->setGameStart();
-    hero = game->myHeroScript.get();
-    hero->isWuDi = true;                             // the enemies keep striking a hero who never dies
+struct Battle : bench::BenchBattle {
+  Battle() : BenchBattle("battle", 2) {
+    if (!ready()) return;
     GameObject* enemys = game->curMapObj->findChild("enemys");
     for (int i = static_cast<int>(EnemyManager::list.size()); i < 20; ++i) {
       auto e = Prefab::instantiate(i % 2 ? "Prefabs/Enemys/Bat" : "Prefabs/Enemys/Spider1", enemys);
@@ -55,14 +25,6 @@ struct Battle {
       refill(0);
       engine->step(kDt);
     }
-  }
-  ~Battle() {
-    engine.reset();
-    EnemyManager::list.clear();  // handles of the torn-down enemies
-    KeyValueStore::resetShared();
-    CredentialStore::resetShared();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   // Keeps every enemy alive (the hero's blows land but never kill) and 50 arrows in flight, far
   // from every collider, so that every measured frame carries the same load.
@@ -80,7 +42,7 @@ struct Battle {
 
 void BM_BattleFrame(benchmark::State& state) {
   Battle b;
-  if (!b.game || !b.hero) {
+  if (!b.ready()) {
     state.SkipWithError("the battle could not be set up");
     return;
   }

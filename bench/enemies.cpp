@@ -4,28 +4,19 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/core/engine.h"
-#include "engine/core/paths.h"
 #include "engine/core/prefab.h"
-#include "engine/store/CredentialStore.h"
-#include "engine/store/KeyValueStore.h"
-#include "game/battle/GameScript.h"
-#include "game/battle/HeroScript.h"
-#include "game/data/GameData.h"
-#include "game/data/UserData.h"
 #include "game/enemies/EnemyFlyObj.h"
-#include "game/enemies/EnemyManager.h"
 #include "game/enemies/EnemyScript.h"
+#include "support/BenchBattle.h"
 
 using namespace fh;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+using bench::kDt;
 constexpr size_t kEnemies = 30;
 constexpr size_t kProjectiles = 100;
 
@@ -41,32 +32,15 @@ struct Slot {
 
 bool gone(const Ref<GameObject>& o) { return !o || o->isDestroying(); }
 
-struct Crowd {
-  std::filesystem::path dir;
-  std::unique_ptr<Engine> engine;
-  GameScript* game = nullptr;
-  HeroScript* hero = nullptr;
+struct Crowd : bench::BenchBattle {
   GameObject* enemys = nullptr;
   std::vector<Slot> enemies, traps;
   std::vector<Ref<GameObject>> shots;
   size_t nextShot = 0;
 
-  Crowd() {
-    dir = std::filesystem::temp_directory_path() / ("fh-bench-enemies-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    setDataDir(dir);
-    KeyValueStore::resetShared();
-    CredentialStore::resetShared(CredentialStore::Backend::File);
-    engine = std::make_unique<Engine>(Engine::Options{kDt});
-    std::string error;
-    if (!loadGameData(error)) return;
-    auto world = Prefab::instantiate("Prefabs/Game/GameWorld");
-    game = world ? world->getComponent<GameScript>() : nullptr;
-    if (!game) return;
-    game->init({UserData::getInstance()->getUserId()}, {2});
-    game->setGameStart();
-    hero = game->myHeroScript.get();
-    hero->isWuDi = true;  // the enemies, spikes and kegs keep striking a hero who never dies
+  // The hero is invulnerable: the enemies, spikes and kegs keep striking it.
+  Crowd() : BenchBattle("enemies", 2) {
+    if (!ready()) return;
     enemys = game->curMapObj->findChild("enemys");
     for (size_t i = 0; i < enemys->childCount(); ++i) GameObject::destroy(enemys->child(i));  // the map's own
 
@@ -95,15 +69,6 @@ struct Crowd {
       engine->step(kDt);
     }
   }
-  ~Crowd() {
-    engine.reset();
-    EnemyManager::list.clear();  // handles of the torn-down enemies
-    KeyValueStore::resetShared();
-    CredentialStore::resetShared();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-
   // Puts back whatever died, blew up, was picked up, landed or left the map, so that every
   // measured frame carries the same load.
   void refill() {
@@ -142,7 +107,7 @@ struct Crowd {
 
 void BM_EnemiesFrame(benchmark::State& state) {
   Crowd c;
-  if (!c.game || !c.hero) {
+  if (!c.ready()) {
     state.SkipWithError("the battle could not be set up");
     return;
   }
