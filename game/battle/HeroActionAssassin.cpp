@@ -100,15 +100,8 @@ HeroAction HeroActionAssassin::getHeroAction() {
 }
 
 void HeroActionAssassin::onAtk() {
-  if (!heroScript) return;
-  fh::GameObject* target = heroScript->getCanAtkEnemy();
-  if (!target) return;
-  EnemyScript* enemy = target->getComponent<EnemyScript>();
+  EnemyScript* enemy = strikeTarget("Audios/hero3_atk", 2);
   if (!enemy) return;
-  PlatformUtil::getInstance()->vibrate();
-  AudioScript::getInstance()->playSound("Audios/hero3_atk" + std::to_string(RandomUtil::getRandom(1, 2, 0)));
-  const int dealt = enemy->hit(heroScript->getAtk(), heroScript.get());
-  heroScript->damageEnemy(dealt);
   if (isDizzyAtk) {
     isDizzyAtk = false;
     const int level = UserData::getInstance()->getHeroCurSkillLevel(heroScript->heroId);

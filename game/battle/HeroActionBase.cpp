@@ -9,7 +9,11 @@
 #include "game/battle/BloodBar.h"
 #include "game/battle/GameScript.h"
 #include "game/battle/HeroScript.h"
+#include "game/common/AudioScript.h"
+#include "game/common/RandomUtil.h"
 #include "game/data/HeroConfigEntity.h"
+#include "game/enemies/EnemyScript.h"
+#include "game/platform/PlatformUtil.h"
 
 FH_REGISTER_COMPONENT(HeroActionBase)
 
@@ -71,6 +75,19 @@ void HeroActionBase::addMPWhileRunning() {
   const float mp = static_cast<float>(hero->heroConfigData->mp);
   hero->cur_mp = std::min(mp, hero->cur_mp + hero->getFrameAddMP() * fh::Time::deltaTime() * 60.0f);
   refreshMPProgress();
+}
+
+EnemyScript* HeroActionBase::strikeTarget(const std::string& sound, int variants) {
+  HeroScript* hero = heroScript.get();
+  if (!hero) return nullptr;
+  fh::GameObject* target = hero->getCanAtkEnemy();
+  EnemyScript* enemy = target ? target->getComponent<EnemyScript>() : nullptr;
+  if (!enemy) return nullptr;
+  PlatformUtil::getInstance()->vibrate();
+  AudioScript::getInstance()->playSound(variants > 0 ? sound + std::to_string(RandomUtil::getRandom(1, variants, 0)) : sound);
+  const int dealt = enemy->hit(hero->getAtk(), hero);
+  hero->damageEnemy(dealt);
+  return enemy;
 }
 
 void HeroActionBase::onCreated() {

@@ -13,6 +13,7 @@ class Animator;
 class CharacterController;
 }  // namespace fh
 class HeroScript;
+class EnemyScript;
 
 // What a hero is doing (HeroScript.heroAction).
 enum class HeroAction : int32_t {
@@ -61,6 +62,10 @@ public:
   // Mana gain of the classes that earn it by running: while the run clip plays,
   // cur_mp += frameAddMP x delta time x 60, capped at the configured mana.
   void addMPWhileRunning();
+  // A melee blow on the target in attack range: vibrate, the sound (with `variants` > 0, one of
+  // sound + 1 .. sound + variants, drawn only when there is a target), the enemy's damage intake
+  // and the hero's life steal. The enemy struck, or none when there was no target in range.
+  EnemyScript* strikeTarget(const std::string& sound, int variants = 0);
 
   // Takes animator, controller and hero model and registers itself as heroScript->heroActionBase.
   void onCreated() override;

@@ -81,17 +81,7 @@ HeroAction HeroActionWarrior::getHeroAction() {
   return HeroAction::Idle;
 }
 
-void HeroActionWarrior::onAtk() {
-  if (!heroScript) return;
-  fh::GameObject* target = heroScript->getCanAtkEnemy();
-  if (!target) return;
-  EnemyScript* enemy = target->getComponent<EnemyScript>();
-  if (!enemy) return;
-  PlatformUtil::getInstance()->vibrate();
-  AudioScript::getInstance()->playSound("Audios/hero2_atk");
-  const int dealt = enemy->hit(heroScript->getAtk(), heroScript.get());
-  heroScript->damageEnemy(dealt);
-}
+void HeroActionWarrior::onAtk() { strikeTarget("Audios/hero2_atk"); }
 
 void HeroActionWarrior::onSkill(int xishu) {
   if (!heroScript) return;
