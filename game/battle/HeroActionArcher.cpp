@@ -49,23 +49,9 @@ bool HeroActionArcher::checkIsCanUseSkill() {
   return false;
 }
 
-HeroAction HeroActionArcher::getHeroAction() {
-  const std::string name = CommonUtil::getCurrentAnimatorName(animator.get());
-  if (name == "idle1" || name == "idle2") return HeroAction::Idle;
-  if (name == "attack1" || name == "attack2") return HeroAction::Attack;
-  if (name == "run") return HeroAction::Run;
-  if (name == "skill") return HeroAction::Skill;
-  return HeroAction::Idle;
-}
+HeroAction HeroActionArcher::getHeroAction() { return rangedClipAction(); }
 
-void HeroActionArcher::onAtk() {
-  if (!heroScript) return;
-  fh::GameObject* target = heroScript->getCanAtkEnemy();
-  if (!target) return;
-  AudioScript::getInstance()->playSound("Audios/hero1_atk");
-  HeroFlyObj::shoot("Prefabs/Game/ArcherArrow" + std::to_string(heroScript->weaponId),
-                    transform().position() + fh::Vec3{0, 1.5f, 0}, *heroScript, *target, 0.02f);
-}
+void HeroActionArcher::onAtk() { shootAtTarget("Audios/hero1_atk", "Prefabs/Game/ArcherArrow", 1.5f, 0.02f); }
 
 void HeroActionArcher::onSkill(int index) {
   if (!heroScript) return;

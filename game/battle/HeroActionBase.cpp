@@ -8,8 +8,10 @@
 #include "engine/physics/character_controller.h"
 #include "game/battle/BloodBar.h"
 #include "game/battle/GameScript.h"
+#include "game/battle/HeroFlyObj.h"
 #include "game/battle/HeroScript.h"
 #include "game/common/AudioScript.h"
+#include "game/common/CommonUtil.h"
 #include "game/common/RandomUtil.h"
 #include "game/data/HeroConfigEntity.h"
 #include "game/enemies/EnemyScript.h"
@@ -88,6 +90,26 @@ EnemyScript* HeroActionBase::strikeTarget(const std::string& sound, int variants
   const int dealt = enemy->hit(hero->getAtk(), hero);
   hero->damageEnemy(dealt);
   return enemy;
+}
+
+bool HeroActionBase::shootAtTarget(const std::string& sound, const std::string& templatePrefix, float height,
+                                   float secondsPerUnit) {
+  HeroScript* hero = heroScript.get();
+  if (!hero) return false;
+  fh::GameObject* target = hero->getCanAtkEnemy();
+  if (!target) return false;
+  AudioScript::getInstance()->playSound(sound);
+  return HeroFlyObj::shoot(templatePrefix + std::to_string(hero->weaponId), transform().position() + fh::Vec3{0, height, 0},
+                           *hero, *target, secondsPerUnit);
+}
+
+HeroAction HeroActionBase::rangedClipAction() {
+  const std::string name = CommonUtil::getCurrentAnimatorName(animator.get());
+  if (name == "idle1" || name == "idle2") return HeroAction::Idle;
+  if (name == "attack1" || name == "attack2") return HeroAction::Attack;
+  if (name == "run") return HeroAction::Run;
+  if (name == "skill") return HeroAction::Skill;
+  return HeroAction::Idle;
 }
 
 void HeroActionBase::onCreated() {

@@ -66,6 +66,12 @@ public:
   // sound + 1 .. sound + variants, drawn only when there is a target), the enemy's damage intake
   // and the hero's life steal. The enemy struck, or none when there was no target in range.
   EnemyScript* strikeTarget(const std::string& sound, int variants = 0);
+  // A basic shot at the target in attack range: the sound, then the projectile template
+  // (followed by the hero's weapon id) from `height` above the hero's feet. False without a target.
+  bool shootAtTarget(const std::string& sound, const std::string& templatePrefix, float height, float secondsPerUnit);
+  // The ranged heroes' clips: "idle1"/"idle2" Idle, "attack1"/"attack2" Attack, "run" Run,
+  // "skill" Skill, anything else Idle.
+  HeroAction rangedClipAction();
 
   // Takes animator, controller and hero model and registers itself as heroScript->heroActionBase.
   void onCreated() override;

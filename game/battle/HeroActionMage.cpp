@@ -53,23 +53,9 @@ void HeroActionMage::base_update() { addMPWhileRunning(); }
 
 bool HeroActionMage::checkIsCanUseSkill() { return heroScript && heroScript->getCanAtkEnemy(); }
 
-HeroAction HeroActionMage::getHeroAction() {
-  const std::string name = CommonUtil::getCurrentAnimatorName(animator.get());
-  if (name == "idle1" || name == "idle2") return HeroAction::Idle;
-  if (name == "attack1" || name == "attack2") return HeroAction::Attack;
-  if (name == "run") return HeroAction::Run;
-  if (name == "skill") return HeroAction::Skill;
-  return HeroAction::Idle;
-}
+HeroAction HeroActionMage::getHeroAction() { return rangedClipAction(); }
 
-void HeroActionMage::onAtk() {
-  if (!heroScript) return;
-  fh::GameObject* target = heroScript->getCanAtkEnemy();
-  if (!target) return;
-  AudioScript::getInstance()->playSound("Audios/hero4_atk");
-  HeroFlyObj::shoot("Prefabs/Game/MageAtk" + std::to_string(heroScript->weaponId),
-                    transform().position() + fh::Vec3{0, 2, 0}, *heroScript, *target, 0.05f);
-}
+void HeroActionMage::onAtk() { shootAtTarget("Audios/hero4_atk", "Prefabs/Game/MageAtk", 2, 0.05f); }
 
 void HeroActionMage::onSkill() {
   isSkilling = false;
