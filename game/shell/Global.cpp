@@ -43,6 +43,7 @@ void Global::onCreated() {
   AudioScript::toastHook = [](const std::string& text) { ToastScript::show(text); };
   UserData::setToastHandler([](const std::string& text) { ToastScript::show(text); });
 
+  if (!s_startWithMenus) return;
   // The main menu; until its template ships, showLayer logs the missing path and the run goes on.
   LayerManager::showLayer(LayerManager::Layer::MainLayer, true, false);
 }
@@ -79,8 +80,10 @@ void Global::update() {
   }
 }
 
-bool Global::buildStartScene() {
+bool Global::buildStartScene(bool withMenus) {
+  s_startWithMenus = withMenus;
   auto scene = fh::Prefab::instantiate(kStartScenePath);
+  s_startWithMenus = true;
   if (!scene) return false;
   // Canvases, cameras and the menu world live at the top level, where screens and scripts find
   // them by path ("Canvas_High/MainLayer").
