@@ -229,8 +229,8 @@ bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& 
   }
   if (cmd == "expect") {
     if (args < 2) {
-      error = "expect: expected PATH exists|missing|active|inactive, PATH text ==|contains \"...\" or "
-              "PATH.Component.field OP VALUE";
+      error = "expect: expected PATH exists|missing|active|inactive, PATH text ==|contains \"...\", "
+              "PATH.Component.field OP VALUE or State.field OP VALUE";
       return false;
     }
     std::string subject;
@@ -258,16 +258,25 @@ bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& 
     }
     if (auto op = parseOp(verb)) {
       if (!arity(3, "three arguments here (PATH.Component.field OP VALUE)")) return false;
-      // Object names carry no dots, so the last two dots split off the component and the field.
+      // Object names carry no dots, so the last two dots split off the component and the field;
+      // a subject with one dot and no '/' names a state of the program (UserData.guideStep).
       size_t f = subject.rfind('.');
       size_t k = f == std::string::npos || f == 0 ? std::string::npos : subject.rfind('.', f - 1);
-      if (k == std::string::npos || k == 0 || k + 1 == f || f + 1 == subject.size()) {
-        error = "expect: expected PATH.Component.field before " + verb.text + ", got '" + subject + "'";
+      const bool state = f != std::string::npos && f > 0 && f + 1 < subject.size() && k == std::string::npos &&
+                         subject.find('/') == std::string::npos;
+      if (!state && (k == std::string::npos || k == 0 || k + 1 == f || f + 1 == subject.size())) {
+        error = "expect: expected PATH.Component.field before " + verb.text + ", got '" + subject +
+                "' (or State.field for a state of the program)";
         return false;
       }
-      c.kind = K::ExpectField;
-      c.path = subject.substr(0, k);
-      c.component = subject.substr(k + 1, f - k - 1);
+      if (state) {
+        c.kind = K::ExpectState;
+        c.component = subject.substr(0, f);
+      } else {
+        c.kind = K::ExpectField;
+        c.path = subject.substr(0, k);
+        c.component = subject.substr(k + 1, f - k - 1);
+      }
       c.field = subject.substr(f + 1);
       c.op = *op;
       if (!parseLiteral(tok[3], c.literal, error)) {

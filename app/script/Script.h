@@ -45,6 +45,7 @@ struct ScriptCommand {
     ExpectTextEquals,    // path, text
     ExpectTextContains,  // path, text
     ExpectField,         // path, component, field, op, literal
+    ExpectState,         // component (a state name such as UserData), field, op, literal
     Log,                 // text
   };
   Kind kind = Kind::Log;
@@ -52,7 +53,7 @@ struct ScriptCommand {
   int frames = 0;
   float seconds = 0;
   Vec2 a{}, b{};
-  std::string path;  // object path (click, expect)
+  std::string path;  // object path (click, expect); empty for ExpectState
   std::string name;  // key name or screenshot file
   std::string component, field;
   CompareOp op = CompareOp::Eq;

@@ -14,6 +14,7 @@
 #include "game/enemies/EnemyManager.h"
 #include "game/shell/Global.h"
 #include "game/shell/LayerManager.h"
+#include "game/shell/MainLayer.h"
 
 FH_REGISTER_COMPONENT(GameResultLayer)
 
@@ -67,9 +68,14 @@ void GameResultLayer::onClickClose() {
     if (GameUIScript* hud = GameUIScript::s_instance.get()) fh::GameObject::destroy(&hud->gameObject());
     if (GameScript* game = GameScript::s_instance.get()) fh::GameObject::destroy(&game->gameObject());
     EnemyManager::list.clear();
-    // TODO(menu): call enterMainLayer() on the shown menu once the menu screen exists.
-    if (!LayerManager::showLayer(LayerManager::Layer::MainLayer, true, false))
-      fh::log().error("GameResultLayer: the main menu could not be shown after the battle");
+    // Back to the menu, its music and its tutorial step; one menu however the close was reached.
+    if (!MainLayer::s_instance) {
+      fh::GameObject* shown = LayerManager::showLayer(LayerManager::Layer::MainLayer, true, false);
+      if (MainLayer* menu = shown ? shown->getComponent<MainLayer>() : nullptr)
+        menu->enterMainLayer();
+      else
+        fh::log().error("GameResultLayer: the main menu could not be shown after the battle");
+    }
     if (Global* root = Global::s_instance.get())
       if (fh::GameObject* mainWorld = root->mainWorld.get()) mainWorld->setActive(true);
   });

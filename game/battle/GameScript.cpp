@@ -115,6 +115,8 @@ std::string GameScript::mapPath(int theme, int map) {
   return "Prefabs/maps/map" + std::to_string(theme) + "/Scence" + std::to_string(map);
 }
 
+std::string GameScript::heroTemplatePath(int heroId) { return "Prefabs/Hero/Hero" + std::to_string(heroId); }
+
 bool GameScript::checkMap(fh::GameObject* map, const std::string& path) const {
   bool ok = true;
   if (!map->findChild("enemys")) {
@@ -151,7 +153,7 @@ void GameScript::init(const std::vector<int32_t>& userList, const std::vector<in
   // 3. The heroes, in order.
   for (size_t i = 0; i < count; ++i) {
     const int heroId = heroIdList[i];
-    const std::string path = "Prefabs/Hero/Hero" + std::to_string(heroId);
+    const std::string path = heroTemplatePath(heroId);
     if (!HeroConfigEntity::getInstance()->getDataById(heroId)) {
       fh::log().error("GameScript.init: hero id {} has no row in datas/hero; the battle cannot start", heroId);
       endOnBadInput(0);

@@ -67,6 +67,11 @@ public:
   // Alpha the HUD's changeMapMask is driven to during a transition (kept when there is no mask).
   float changeMapMaskAlpha = 0.0f;
 
+  // "Prefabs/maps/map" + theme + "/Scence" + level.
+  static std::string mapPath(int theme, int map);
+  // The template of hero id n: "Prefabs/Hero/Hero" + n. The battle copies it whole; the main menu
+  // copies the same template for its preview hero and strips the battle parts.
+  static std::string heroTemplatePath(int heroId);
   // The i-th user plays the i-th hero id; loads theme 1 level 1 and spawns the heroes.
   void init(const std::vector<int32_t>& userList, const std::vector<int32_t>& heroIdList);
   void setGameStart();
@@ -93,8 +98,6 @@ public:
   static void reflect(fh::Reflect<GameScript>& r);
 
 private:
-  // "Prefabs/maps/map" + theme + "/Scence" + level.
-  static std::string mapPath(int theme, int map);
   // Checks that a copied map holds "enemys" and "map/door"; logs what is missing.
   bool checkMap(fh::GameObject* map, const std::string& path) const;
   // A battle that cannot go on (broken template or table): the result, counting level.

@@ -3,7 +3,6 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -230,10 +229,7 @@ void GameUIScript::onCreated() { s_instance = ref<GameUIScript>(); }
 
 void GameUIScript::start() {
   if (!Consts::isAdaptLiuHai) return;
-  int screenHeight = fh::Screen::height();
-  if (screenHeight <= 0) return;
-  int safeHeight = screenHeight - fh::Screen::safeAreaTop();
-  float a = static_cast<float>(screenHeight - safeHeight) * (1560.0f / static_cast<float>(screenHeight));
+  const float a = CommonUtil::notchHeightInCanvas();
   if (a <= 0) return;
   fh::GameObject* top = gameObject().findChild("top");
   auto* rt = top ? top->getComponent<fh::RectTransform>() : nullptr;

@@ -450,6 +450,34 @@ void HeroScript::broadcastState(const BroadcastStateData&) {}
 
 void HeroScript::onFootStep() { playSound("Audios/footStep"); }
 
+void HeroScript::dressSkin(fh::GameObject& hero, int heroId) {
+  const SkinData* skin = skinInUse(heroId);
+  if (!skin) return;
+  fh::GameObject* skinObj = hero.findChild("skin");
+  fh::MeshRenderer* renderer = skinObj ? skinObj->getComponent<fh::MeshRenderer>() : nullptr;
+  if (renderer) renderer->setMaterial("Materials/" + skin->material);
+  else fh::log().error("HeroScript.dressSkin: hero '{}' has no child \"skin\" with a MeshRenderer", hero.name());
+}
+
+void HeroScript::showWeapon(fh::GameObject& hero, int weaponId) {
+  auto* bind = hero.getComponent<BindObj>();
+  if (!bind) return;
+  const std::string shown = "Weapons_" + std::to_string(weaponId);
+  for (const auto& point : bind->weaponPointList) {
+    fh::GameObject* mount = point.get();
+    if (!mount) continue;
+    for (const auto& weapon : mount->children()) {
+      const bool inUse = weapon->name() == shown;
+      weapon->transform().setLocalScale(inUse ? 1.0f : 0.0f);
+      fh::GameObject* effect = weapon->findChild("effect");
+      fh::ParticleSystem* particles = effect ? effect->getComponent<fh::ParticleSystem>() : nullptr;
+      if (!particles) continue;
+      if (inUse) particles->play();
+      else particles->stop(true);
+    }
+  }
+}
+
 void HeroScript::start() {
   fh::GameObject& obj = gameObject();
   if (auto* anim = obj.getComponent<fh::Animator>()) animator = anim->ref<fh::Animator>();
@@ -472,30 +500,9 @@ void HeroScript::start() {
     }
   }
 
-  if (const SkinData* skin = skinInUse(heroId)) {
-    fh::GameObject* skinObj = obj.findChild("skin");
-    fh::MeshRenderer* renderer = skinObj ? skinObj->getComponent<fh::MeshRenderer>() : nullptr;
-    if (renderer) renderer->setMaterial("Materials/" + skin->material);
-    else fh::log().error("HeroScript.start: hero '{}' has no child \"skin\" with a MeshRenderer", obj.name());
-  }
-
+  dressSkin(obj, heroId);
   weaponId = UserData::getInstance()->getHeroCurUseWeapon(heroId);
-  if (auto* bind = obj.getComponent<BindObj>()) {
-    const std::string shown = "Weapons_" + std::to_string(weaponId);
-    for (const auto& point : bind->weaponPointList) {
-      fh::GameObject* mount = point.get();
-      if (!mount) continue;
-      for (const auto& weapon : mount->children()) {
-        const bool inUse = weapon->name() == shown;
-        weapon->transform().setLocalScale(inUse ? 1.0f : 0.0f);
-        fh::GameObject* effect = weapon->findChild("effect");
-        fh::ParticleSystem* particles = effect ? effect->getComponent<fh::ParticleSystem>() : nullptr;
-        if (!particles) continue;
-        if (inUse) particles->play();
-        else particles->stop(true);
-      }
-    }
-  }
+  showWeapon(obj, weaponId);
 
   if (MiniMapScript* miniMap = MiniMapScript::s_instance.get()) miniMap->addTarget(&obj);
 }

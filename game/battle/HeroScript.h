@@ -138,6 +138,12 @@ public:
   // Run clip event: footstep sound.
   void onFootStep();
 
+  // Dress a hero object, in battle or on the menu's stage: the skin's material in use by heroId
+  // on the child "skin", and of every weapon mount of its BindObj only "Weapons_" + weaponId shown
+  // (with its "effect" particles playing; the others hidden and stopped).
+  static void dressSkin(fh::GameObject& hero, int heroId);
+  static void showWeapon(fh::GameObject& hero, int weaponId);
+
   void start() override;
   void update() override;
   // The teleport ("TP") touched by the character controller.

@@ -18,6 +18,16 @@ void AudioScript::reflect(fh::Reflect<AudioScript>& r) {
       .field("isOpenMusic", &AudioScript::isOpenMusic)
       .field("isOpenSound", &AudioScript::isOpenSound)
       .readable("soundPlayerCount", [](const AudioScript& a) { return static_cast<int>(a.m_soundPlayer.size()); })
+      .readable("musicPlaying",
+                [](const AudioScript& a) {
+                  fh::AudioSource* player = a.m_musicPlayer.get();
+                  return player != nullptr && player->isPlaying();
+                })
+      .readable("musicClip",
+                [](const AudioScript& a) {
+                  fh::AudioSource* player = a.m_musicPlayer.get();
+                  return player && player->clip() ? player->clip()->name() : std::string();
+                })
       .handler("playSound_btn", &AudioScript::playSound_btn)
       .handler("playSound", &AudioScript::playSound)
       .handler("stopMusic", &AudioScript::stopMusic)

@@ -2,6 +2,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/ui/UiSpace.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Graphic.h"
 
 #include <chrono>
 #include <cmath>
@@ -11,6 +14,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/render/Screen.h"
 
 namespace {
 
@@ -159,6 +163,13 @@ std::string CommonUtil::getCurrentAnimatorName(const fh::Animator* animator) {
   return animator ? animator->currentClipName() : std::string();
 }
 
+float CommonUtil::notchHeightInCanvas() {
+  const int screenHeight = fh::Screen::height();
+  if (screenHeight <= 0) return 0.0f;
+  const int safeHeight = screenHeight - fh::Screen::safeAreaTop();
+  return static_cast<float>(screenHeight - safeHeight) * (1560.0f / static_cast<float>(screenHeight));
+}
+
 fh::Vec2 CommonUtil::WorldPosToUI(const fh::Camera* worldCamera, fh::Vec3 worldPos) {
   if (!worldCamera) return {};
   return fh::UiSpace::worldToCanvas(*worldCamera, worldPos);
@@ -174,4 +185,54 @@ fh::Vec3 CommonUtil::TouchPosToWorldPos(fh::Vec2 screenPos) {
   fh::Vec3 p = fh::UiSpace::screenToUiWorld(screenPos);
   p.z = 0;
   return p;
+}
+
+namespace {
+
+void copyGraphic(const fh::Graphic& from, fh::Graphic& to) {
+  to.color = from.color;
+  to.raycastTarget = from.raycastTarget;
+}
+
+}  // namespace
+
+fh::GameObject* CommonUtil::copyUiObject(const fh::GameObject& src, fh::GameObject* parent, const std::string& name) {
+  fh::Ref<fh::GameObject> obj = fh::GameObject::create(name, parent);
+  if (const auto* srt = src.getComponent<fh::RectTransform>()) {
+    auto* rt = obj->addComponent<fh::RectTransform>();
+    rt->anchorMin = srt->anchorMin;
+    rt->anchorMax = srt->anchorMax;
+    rt->pivot = srt->pivot;
+    rt->sizeDelta = srt->sizeDelta;
+    rt->setAnchoredPosition(srt->anchoredPosition());
+  }
+  obj->transform().setLocalScale(src.transform().localScale());
+  if (const auto* simg = src.getComponent<fh::Image>()) {
+    auto* img = obj->addComponent<fh::Image>();
+    copyGraphic(*simg, *img);
+    img->type = simg->type;
+    img->fillMethod = simg->fillMethod;
+    img->fillAmount = simg->fillAmount;
+    img->fillFromEnd = simg->fillFromEnd;
+    img->setSprite(simg->spriteRef());
+  }
+  if (const auto* stext = src.getComponent<fh::Text>()) {
+    auto* text = obj->addComponent<fh::Text>();
+    copyGraphic(*stext, *text);
+    text->text = stext->text;
+    text->fontSize = stext->fontSize;
+    text->align = stext->align;
+    text->valign = stext->valign;
+    text->wrap = stext->wrap;
+    text->richText = stext->richText;
+    text->lineSpacing = stext->lineSpacing;
+    text->outlineWidth = stext->outlineWidth;
+    text->outlineColor = stext->outlineColor;
+    text->shadow = stext->shadow;
+    text->shadowColor = stext->shadowColor;
+    text->shadowOffset = stext->shadowOffset;
+  }
+  for (const auto& child : src.children())
+    if (child) copyUiObject(*child, obj.get(), child->name());
+  return obj.get();
 }

@@ -14,6 +14,7 @@
 #include "game/platform/PlatformUtil.h"
 #include "game/shell/Consts.h"
 #include "game/shell/LayerManager.h"
+#include "game/shell/MainLayer.h"
 #include "game/shell/QualityManager.h"
 #include "game/shell/ToastScript.h"
 
@@ -39,12 +40,18 @@ void Global::onCreated() {
   PlatformUtil::getInstance()->init();
   QualityManager::init();
 
-  // Player-facing messages from the sound switches and the profile go to the toast from now on.
+  // Player-facing messages from the sound switches and the profile go to the toast from now on,
+  // and every currency change redraws the menu's top bar.
   AudioScript::toastHook = [](const std::string& text) { ToastScript::show(text); };
   UserData::setToastHandler([](const std::string& text) { ToastScript::show(text); });
+  UserData::setMaterialChangedHandler([] {
+    if (MainLayer* menu = MainLayer::s_instance.get()) menu->refreshUI();
+  });
 
-  // The main menu; until its template ships, showLayer logs the missing path and the run goes on.
+  if (!s_startWithMenus) return;
+  // The menu builds its screen now; its music and tutorial wait for the end of the splash.
   LayerManager::showLayer(LayerManager::Layer::MainLayer, true, false);
+  LayerManager::showLayer(LayerManager::Layer::SplashLayer, true, false);
 }
 
 void Global::update() {
@@ -79,8 +86,10 @@ void Global::update() {
   }
 }
 
-bool Global::buildStartScene() {
+bool Global::buildStartScene(bool withMenus) {
+  s_startWithMenus = withMenus;
   auto scene = fh::Prefab::instantiate(kStartScenePath);
+  s_startWithMenus = true;
   if (!scene) return false;
   // Canvases, cameras and the menu world live at the top level, where screens and scripts find
   // them by path ("Canvas_High/MainLayer").

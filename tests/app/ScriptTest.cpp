@@ -4,10 +4,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/script/ProgramState.h"
 #include "app/script/ScriptRunner.h"
 #include "engine/core/reflect.h"
 #include "engine/input/input.h"
 #include "engine/ui/Button.h"
+#include "game/data/UserData.h"
 #include "support/harness.h"
 
 namespace scripttest {
@@ -72,6 +74,9 @@ std::string describe(const ScriptCommand& c) {
         << kinds[static_cast<int>(c.literal.kind)] << (c.literal.isInt ? " int " : " ") << formatLiteral(c.literal);
       break;
     }
+    case K::ExpectState:
+      o << "state [" << c.component << "] [" << c.field << "] " << toString(c.op) << " " << formatLiteral(c.literal);
+      break;
     case K::Log: o << "log [" << c.text << "]"; break;
   }
   return o.str();
@@ -112,6 +117,9 @@ TEST(ScriptParse, EveryCommand) {
       {"expect Canvas/a.Hero.name <= \"say \\\"hi\\\" \\\\ ok\"", "[Canvas/a] [Hero] [name] <= text \"say \\\"hi\\\" \\\\ ok\""},
       // Only the last two dots split: anything before them is the path.
       {"expect a.b/c.Comp.f == 1", "[a.b/c] [Comp] [f] == number int 1"},
+      // One dot and no path: a state of the program.
+      {"expect UserData.guideStep >= 2", "state [UserData] [guideStep] >= 2"},
+      {"expect mainWorld/MainMapPoint.Transform.localX == -12", "[mainWorld/MainMapPoint] [Transform] [localX] == number int -12"},
       {"log \"a # is no comment here\" # but this is", "log [a # is no comment here]"},
       {"  log \"\"", "log []"},
   };
@@ -238,6 +246,10 @@ protected:
       return true;
     };
     e.report = [this](const std::string& l) { reports.push_back(l); };
+    e.stateOf = [](const std::string& state, const std::string& field) -> Value {
+      if (state == "Test" && field == "level") return 4;
+      return {};
+    };
     return e;
   }
 
@@ -454,6 +466,17 @@ INSTANTIATE_TEST_SUITE_P(
 #undef P
 #undef F
 
+INSTANTIATE_TEST_SUITE_P(
+    ScriptPositionsAndStates, ScriptExpect,
+    ::testing::Values(ExpectCase{"expect Canvas/Button.Transform.localX == 100", ""},
+                      ExpectCase{"expect Canvas/Button.Transform.y == 200", ""},
+                      ExpectCase{"expect Canvas/Button.Transform.localZ != 0", "expected Canvas/Button.Transform.localZ != 0, got 0"},
+                      ExpectCase{"expect Canvas/Button.Transform.w == 1",
+                                 "expected Canvas/Button.Transform.w == 1, got no Transform field w (localX, localY, localZ, x, y, z)"},
+                      ExpectCase{"expect Test.level == 4", ""},
+                      ExpectCase{"expect Test.level > 4", "expected Test.level > 4, got 4"},
+                      ExpectCase{"expect Test.mana == 1", "expected Test.mana == 1, got no readable state Test.mana"}));
+
 TEST_F(ScriptRun, FieldsAreReadWhenTheLineRuns) {
   auto r = start("expect Canvas/Panel/Probe.ScriptProbe.hp == 7\nwait 2\nexpect Canvas/Panel/Probe.ScriptProbe.hp == 3\n");
   world.step();
@@ -619,3 +642,16 @@ TEST(ScriptUi, ClickAndTapReachTheButtonUnlessABlockerCoversIt) {
 
 }  // namespace
 }  // namespace fh::app
+
+TEST(ScriptState, TheProfileIsReadableByName) {
+  UserData::resetInstance();
+  UserData* user = UserData::getInstance();
+  user->guideStep = 2;
+  user->curMapId = 3;
+  EXPECT_EQ(fh::app::readProgramState("UserData", "guideStep").asInt(), 2);
+  EXPECT_EQ(fh::app::readProgramState("UserData", "curMapId").asInt(), 3);
+  EXPECT_TRUE(fh::app::readProgramState("UserData", "bogus").isNone());
+  EXPECT_TRUE(fh::app::readProgramState("Profile", "guideStep").isNone());
+  UserData::resetInstance();
+  EXPECT_TRUE(fh::app::readProgramState("UserData", "guideStep").isNone()) << "no profile, no state";
+}

@@ -29,6 +29,7 @@
 #include "game/enemies/EnemyManager.h"
 #include "game/shell/Global.h"
 #include "game/shell/LayerManager.h"
+#include "game/shell/MainLayer.h"
 #include "game/shell/ToastScript.h"
 #include "support/harness.h"
 
@@ -40,6 +41,7 @@ void resetState() {
   GameExitLayer::s_instance = {};
   RockerScript::s_instance = {};
   Global::s_instance = {};
+  MainLayer::s_instance = {};
   ToastScript::s_canvas = {};
   UserData::resetInstance();
   resetAllTables();
@@ -159,9 +161,13 @@ TEST_F(EndScreensTest, ResultDisablesTheStickAndCloseTearsTheBattleDown) {
   EXPECT_FALSE(gameObj.valid()) << "the battle world goes";
   EXPECT_TRUE(EnemyManager::list.empty());
   EXPECT_TRUE(mainWorld_->activeSelf());
-  // No menu in this build: the missing template is named and the teardown still happened.
-  EXPECT_TRUE(world_->log().contains("Prefabs/Layers/MainLayer"));
-  EXPECT_EQ(world_->log().count("showLayer: no layer template Prefabs/Layers/MainLayer"), 1u);
+  // The menu comes back on the high canvas, once for the two taps.
+  world_->step();
+  int menus = 0;
+  for (const auto& layer : Global::s_instance->canvas_high->children())
+    if (layer->getComponent<MainLayer>() && !layer->isDestroying()) ++menus;
+  EXPECT_EQ(menus, 1);
+  EXPECT_TRUE(MainLayer::s_instance);
 }
 
 TEST_F(EndScreensTest, ExitRightAfterClearingAMapCountsThatMap) {

@@ -1,0 +1,23 @@
+#include "app/script/ProgramState.h"
+
+#include "game/data/UserData.h"
+
+namespace fh::app {
+
+Value readProgramState(const std::string& state, const std::string& field) {
+  if (state != "UserData") return {};
+  const UserData* user = UserData::s_instance;
+  if (!user) return {};
+  if (field == "guideStep") return user->guideStep;
+  if (field == "curMapId") return user->curMapId;
+  if (field == "curUseHeroId") return user->curUseHeroId;
+  if (field == "userExp") return user->userExp;
+  if (field == "userLevel") return user->getUserLevel();
+  if (field == "killEnemy") return user->killEnemy;
+  if (field == "name") return user->name;
+  if (field == "gold") return user->getMaterial(MaterialType::Gold);
+  if (field == "diamond") return user->getMaterial(MaterialType::Diamond);
+  return {};
+}
+
+}  // namespace fh::app

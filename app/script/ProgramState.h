@@ -1,0 +1,13 @@
+#pragma once
+// What a script's `expect State.field OP VALUE` can read beside the scene: the player's profile.
+#include <string>
+
+#include "engine/core/value.h"
+
+namespace fh::app {
+
+// UserData.<field>: guideStep, curMapId, curUseHeroId, userExp, userLevel, killEnemy, name, gold,
+// diamond. None for any other state or field.
+Value readProgramState(const std::string& state, const std::string& field);
+
+}  // namespace fh::app

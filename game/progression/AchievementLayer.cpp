@@ -1,0 +1,3 @@
+#include "game/progression/AchievementLayer.h"
+
+FH_REGISTER_COMPONENT(AchievementLayer)

@@ -1,0 +1,3 @@
+#include "game/progression/HeroLayer.h"
+
+FH_REGISTER_COMPONENT(HeroLayer)

@@ -1,0 +1,3 @@
+#include "game/progression/ShopLayer.h"
+
+FH_REGISTER_COMPONENT(ShopLayer)

@@ -1,0 +1,46 @@
+#include "game/shell/RankLayer.h"
+
+#include "engine/core/log.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Text.h"
+#include "game/common/CommonUtil.h"
+
+FH_REGISTER_COMPONENT(RankLayer)
+
+namespace {
+
+void setChildText(fh::GameObject* row, const char* child, const std::string& text) {
+  fh::GameObject* label = row->findChild(child);
+  if (auto* t = label ? label->getComponent<fh::Text>() : nullptr) t->setText(text);
+}
+
+}  // namespace
+
+void RankLayer::reflect(fh::Reflect<RankLayer>& r) {
+  r.field("listContent", &RankLayer::listContent)
+      .field("demo_item", &RankLayer::demo_item)
+      .readable("rowCount", [](const RankLayer& l) { return static_cast<int>(l.dataList.size()); });
+}
+
+void RankLayer::onCreated() { s_instance = ref<RankLayer>(); }
+
+void RankLayer::start() {
+  for (int k = 1; k <= 10; ++k) dataList.emplace_back(k, "Name" + std::to_string(k), 101 - k);
+
+  fh::GameObject* content = listContent.get();
+  fh::GameObject* item = demo_item.get();
+  if (!content || !item) {
+    fh::log().error("RankLayer: listContent or demo_item is not set; no rows shown");
+  } else {
+    for (const RankData& d : dataList) {
+      // Named by rank ("item1".."item10"), so that each row can be found by its path.
+      fh::GameObject* row = CommonUtil::copyUiObject(*item, content, "item" + std::to_string(d.mingci));
+      setChildText(row, "mingci", std::to_string(d.mingci));
+      setChildText(row, "name", d.name);
+      setChildText(row, "guanqia", "关卡" + std::to_string(d.guanqia));
+    }
+  }
+
+  gameObject().transform().setLocalPosition({0, -1560, 0});
+  fh::Tween::moveLocalY(&gameObject(), 0.0f, 0.5f).setEase(fh::Ease::OutCubic);
+}
