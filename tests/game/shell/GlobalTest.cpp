@@ -12,6 +12,7 @@
 #include "engine/ui/UiSpace.h"
 #include "game/shell/Consts.h"
 #include "game/platform/Platform_Android.h"
+#include "game/platform/ScreenshoUtil.h"
 #include "game/shell/QualityManager.h"
 #include "tests/game/shell/ShellTestSupport.h"
 
@@ -32,6 +33,7 @@ TEST_F(GlobalTest, TheStartSceneHoldsTheRootCanvasesCamerasAndMenuWorld) {
   ASSERT_TRUE(root->camera_main_world);
   EXPECT_EQ(&root->camera_main_world->gameObject(), world->find("mainWorld/Main Camera"));
   EXPECT_FALSE(root->camera_world) << "each battle world brings its own";
+  EXPECT_NE(world->find("Global")->getComponent<ScreenshoUtil>(), nullptr) << "key P works on every screen";
 
   auto* normal = root->canvas->getComponent<fh::Canvas>();
   auto* high = root->canvas_high->getComponent<fh::Canvas>();
