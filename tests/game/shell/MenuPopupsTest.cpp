@@ -39,8 +39,13 @@ TEST_F(MenuTest, TheStageModeStartsABattleAndRemovesTheMenu) {
   menu->showHero(4);
   menu->onClickStartGame();
   world->step();
-  ChoiceModeLayer::s_instance->onClickGuanQia();
+  ChoiceModeLayer* mode = ChoiceModeLayer::s_instance.get();
+  mode->onClickGuanQia();
+  mode->onClickGuanQia();  // the tutorial's finger and a tap in the same frame start one battle
   world->step();
+  int worlds = 0;
+  for (const auto& top : world->scene().root().children()) worlds += top->getComponent<GameScript>() ? 1 : 0;
+  EXPECT_EQ(worlds, 1);
   EXPECT_FALSE(ChoiceModeLayer::s_instance);
   EXPECT_FALSE(MainLayer::s_instance);
   GameScript* game = GameScript::s_instance.get();
