@@ -41,9 +41,9 @@ void RankLayer::start() {
       setChildText(row, "name", d.name);
       setChildText(row, "guanqia", "关卡" + std::to_string(d.guanqia));
       // The first three wear a medal behind their rank.
-      if (d.mingci <= 3)
-        if (fh::GameObject* badge = row->findChild("badge"))
-          if (auto* image = badge->getComponent<fh::Image>()) image->setSprite(AtlasUtil::getAtlas_main(), "rank_" + std::to_string(d.mingci));
+      fh::GameObject* badge = row->findChild("badge");
+      auto* image = badge ? badge->getComponent<fh::Image>() : nullptr;
+      if (image && d.mingci <= 3) image->setSprite(AtlasUtil::getAtlas_main(), "rank_" + std::to_string(d.mingci));
     }
   }
 

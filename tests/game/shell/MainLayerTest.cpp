@@ -5,6 +5,8 @@
 // fit the tables.
 #include <cmath>
 
+#include "engine/physics/character_controller.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/tween/Tween.h"
 #include "game/battle/BindObj.h"
 #include "game/battle/HeroScript.h"
@@ -16,8 +18,6 @@
 #include "game/shell/GuideFingerLayer.h"
 #include "game/shell/GuideTalkLayer.h"
 #include "game/shell/SplashLayer.h"
-#include "engine/physics/character_controller.h"
-#include "engine/render/MeshRenderer.h"
 #include "tests/game/shell/MenuTestSupport.h"
 
 namespace {
@@ -139,7 +139,8 @@ TEST_F(MenuTest, ThePreviewHeroIsTheBattleTemplateWithoutItsBattleParts) {
   EXPECT_EQ(hero->findChild("skin")->getComponent<fh::MeshRenderer>()->material, "Materials/" + skin->material);
   for (const auto& mount : hero->getComponent<BindObj>()->weaponPointList)
     for (const auto& weapon : mount->children())
-      EXPECT_FLOAT_EQ(weapon->transform().localScale().x, weapon->name() == "Weapons_6" ? 1.0f : 0.0f) << weapon->name();
+      EXPECT_FLOAT_EQ(weapon->transform().localScale().x, weapon->name() == "Weapons_6" ? 1.0f : 0.0f)
+          << weapon->name();
 }
 
 TEST_F(MenuTest, StoredChoicesOutsideTheTablesFallBackWithoutBeingOverwritten) {
@@ -277,11 +278,16 @@ TEST_P(MenuTabs, APageTabGrowsItsButtonMovesTheCameraAndShowsItsPageOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, MenuTabs,
-    ::testing::Values(PageCase{&MainLayer::onClickAchievement, MainLayer::BottomTab::Achievement, "AchievementLayer",
-                               {0, -4.5f, -10}, {0, 0, 0}, 0.7f},
-                      PageCase{&MainLayer::onClickHero, MainLayer::BottomTab::Hero, "HeroLayer", {0, -0.19f, -10}, {5, 0, 0}, 0.5f},
-                      PageCase{&MainLayer::onClickShop, MainLayer::BottomTab::Shop, "ShopLayer", {0, -4.5f, -10}, {0, 0, 0}, 0.7f},
-                      PageCase{&MainLayer::onClickRank, MainLayer::BottomTab::Rank, "RankLayer", {0, -4.5f, -10}, {0, 0, 0}, 0.7f}));
+    ::testing::Values(
+        PageCase{&MainLayer::onClickAchievement,
+                 MainLayer::BottomTab::Achievement,
+                 "AchievementLayer",
+                 {0, -4.5f, -10},
+                 {0, 0, 0},
+                 0.7f},
+        PageCase{&MainLayer::onClickHero, MainLayer::BottomTab::Hero, "HeroLayer", {0, -0.19f, -10}, {5, 0, 0}, 0.5f},
+        PageCase{&MainLayer::onClickShop, MainLayer::BottomTab::Shop, "ShopLayer", {0, -4.5f, -10}, {0, 0, 0}, 0.7f},
+        PageCase{&MainLayer::onClickRank, MainLayer::BottomTab::Rank, "RankLayer", {0, -4.5f, -10}, {0, 0, 0}, 0.7f}));
 
 TEST_F(MenuTest, TheMainTabOnTheMainTabOnlyReplaysTheCameraMove) {
   MainLayer* menu = buildEnteredMenu();
@@ -355,15 +361,50 @@ TEST_F(MenuTest, HeroSpinIsSwitchedByTheMenusButtonsAndPopups) {
       {"two-player endless", [&] { modeChoice()->onClickWuJinDouble(); }, true},
       {"start game, then close", [&] { menu->onClickStartGame(); }, false},
       {"mode choice closed", [&] { modeChoice()->onClickClose(); }, true},
-      {"settings", [&] { world->runFor(0.4f); menu->onClickSet(); }, false},
-      {"settings closed", [&] { SetLayer::s_instance->onClickClose(); world->runFor(0.5f); }, true},
+      {"settings",
+       [&] {
+         world->runFor(0.4f);
+         menu->onClickSet();
+       },
+       false},
+      {"settings closed",
+       [&] {
+         SetLayer::s_instance->onClickClose();
+         world->runFor(0.5f);
+       },
+       true},
       {"map", [&] { menu->onClickMap(); }, false},
-      {"map choice closed", [&] { mapChoice()->onClickClose(); world->runFor(0.4f); }, true},
+      {"map choice closed",
+       [&] {
+         mapChoice()->onClickClose();
+         world->runFor(0.4f);
+       },
+       true},
       {"map again", [&] { menu->onClickMap(); }, false},
-      {"a map chosen", [&] { world->step(); mapChoice()->onClickMap(2); }, false},
-      {"rank tab", [&] { world->runFor(3.7f); menu->onClickRank(); }, false},
-      {"main tab", [&] { world->runFor(0.3f); menu->onClickMain(); }, true},
-      {"hero tab", [&] { world->runFor(0.3f); menu->onClickHero(); }, false},
+      {"a map chosen",
+       [&] {
+         world->step();
+         mapChoice()->onClickMap(2);
+       },
+       false},
+      {"rank tab",
+       [&] {
+         world->runFor(3.7f);
+         menu->onClickRank();
+       },
+       false},
+      {"main tab",
+       [&] {
+         world->runFor(0.3f);
+         menu->onClickMain();
+       },
+       true},
+      {"hero tab",
+       [&] {
+         world->runFor(0.3f);
+         menu->onClickHero();
+       },
+       false},
   };
   for (const Step& s : steps) {
     s.act();
@@ -429,7 +470,8 @@ TEST_F(MenuTest, TheAchievementRedPointFollowsUncollectedAchievementsThatAreMet)
       {"type 1: player level 2", [&] { user->setUserExp(100); }, 1},
       {"type 2: 50 kills", [&] { user->addKillEnemy(49); }, -1},
       {"type 2: 50 kills", [&] { user->addKillEnemy(1); }, 8},
-      {"type 3: every level of map 1", [&] { user->setPassMapLevel(1, MapEntity::getInstance()->getDataById(1)->allLevel); }, 13},
+      {"type 3: every level of map 1",
+       [&] { user->setPassMapLevel(1, MapEntity::getInstance()->getDataById(1)->allLevel); }, 13},
   };
   for (const Case& c : cases) {
     c.meet();
@@ -560,7 +602,8 @@ TEST_F(MenuTest, TheSecondVisitPointsAtTheHeroTab) {
   EXPECT_EQ(find("Canvas_High/GuideTalkLayer"), nullptr);
   auto* finger = find("Canvas_High/GuideFingerLayer")->getComponent<GuideFingerLayer>();
   ASSERT_NE(finger, nullptr);
-  EXPECT_TRUE(near(finger->img_finger->transform().position(), menuChild("bottom/btn_hero_guide_point")->transform().position()));
+  EXPECT_TRUE(near(finger->img_finger->transform().position(),
+                   menuChild("bottom/btn_hero_guide_point")->transform().position()));
   finger->onClickFinger();
   world->step();
   EXPECT_EQ(UserData::getInstance()->getGuideStep(), GuideStep::FirstEnterHeroLayer);
