@@ -171,6 +171,7 @@ void UserData::init() {
 
   LanguageManager::bindLanguageSetting([] { return UserData::getInstance()->getLanguage(); },
                                        [](int id) { UserData::getInstance()->setLanguage(id); });
+  fh::log().info("UserData: profile read (guide step {}, hero {}, map {})", guideStep, curUseHeroId, curMapId);
 }
 
 void UserData::readPassword() {

@@ -141,7 +141,7 @@ void MainLayer::start() {
       top->setHeight(top->height() + extra);
   }
 
-  if (fh::GameObject* tabs = bottomTabs.get()) beforeTabBtn = tabs->findChild("btn_main") ? tabs->findChild("btn_main")->ref() : fh::Ref<fh::GameObject>{};
+  if (fh::GameObject* mainTab = bottomTabs ? bottomTabs->findChild("btn_main") : nullptr) beforeTabBtn = mainTab->ref();
   layoutBottomTabs();
   if (fh::GameObject* highlight = tab_bg.get(); highlight && beforeTabBtn) {
     fh::Vec3 p = highlight->transform().position();
@@ -349,7 +349,8 @@ void MainLayer::changeMap(int mapId, bool hasAni) {
     fh::Ref<MainLayer> self = ref<MainLayer>();
     fh::Sequence::create()
         .append(fh::Tween::moveLocalY(heroPoint, 30.0f, 0.3f).setEase(fh::Ease::InOutCubic))
-        .append(fh::Tween::moveLocalX(strip, 12.0f - 12.0f * static_cast<float>(mapId), 3.0f).setEase(fh::Ease::InOutCubic))
+        .append(
+            fh::Tween::moveLocalX(strip, 12.0f - 12.0f * static_cast<float>(mapId), 3.0f).setEase(fh::Ease::InOutCubic))
         .appendCallback([self] {
           if (MainLayer* menu = self.get()) menu->isChangeMaping = false;
         })
@@ -453,7 +454,8 @@ void MainLayer::clickTab(BottomTab bottomTab) {
   for (size_t i = 0; i < tabs->childCount(); ++i) {
     fh::GameObject* button = tabs->child(i);
     if (fh::GameObject* label = button->findChild("Text"))
-      if (auto* text = label->getComponent<fh::Text>()) text->setColor(i == chosen ? kCurTabTextColor : fh::Color{1, 1, 1, 1});
+      if (auto* text = label->getComponent<fh::Text>())
+        text->setColor(i == chosen ? kCurTabTextColor : fh::Color{1, 1, 1, 1});
     if (i == chosen) curTabBtn = button->ref();
   }
   if (!curTabBtn || curTabBtn.get() != tabs->child(chosen)) return;
@@ -477,9 +479,11 @@ void MainLayer::clickTab(BottomTab bottomTab) {
       if (!tween_btnStartGame.valid()) {
         start->transform().setLocalPosition({0, -700, 0});
         map->transform().setLocalPosition({btnMapPos.x + 300, btnMapPos.y, 0});
-        tween_btnStartGame =
-            fh::Tween::moveLocal(start, {btnStartGamePos.x, btnStartGamePos.y, 0}, 0.4f).setEase(fh::Ease::OutCubic).keepAlive();
-        tween_btnMap = fh::Tween::moveLocal(map, {btnMapPos.x, btnMapPos.y, 0}, 0.4f).setEase(fh::Ease::OutCubic).keepAlive();
+        tween_btnStartGame = fh::Tween::moveLocal(start, {btnStartGamePos.x, btnStartGamePos.y, 0}, 0.4f)
+                                 .setEase(fh::Ease::OutCubic)
+                                 .keepAlive();
+        tween_btnMap =
+            fh::Tween::moveLocal(map, {btnMapPos.x, btnMapPos.y, 0}, 0.4f).setEase(fh::Ease::OutCubic).keepAlive();
       } else {
         tween_btnStartGame.restart();
         tween_btnMap.restart();
@@ -504,8 +508,8 @@ void MainLayer::moveCamera(fh::Vec3 position, fh::Vec3 rotation, float duration)
   fh::Tween::rotateLocal(&obj, rotation, duration).setEase(fh::Ease::OutCubic);
 }
 
-bool MainLayer::showPage(BottomTab tab, LayerManager::Layer page, bool pageShown, fh::Vec3 cameraPos, fh::Vec3 cameraRot,
-                         float duration) {
+bool MainLayer::showPage(BottomTab tab, LayerManager::Layer page, bool pageShown, fh::Vec3 cameraPos,
+                         fh::Vec3 cameraRot, float duration) {
   canRotateHeroArea = false;
   if (isChangeTabing || pageShown) return false;
   playSound(kClickSound);
@@ -517,8 +521,8 @@ bool MainLayer::showPage(BottomTab tab, LayerManager::Layer page, bool pageShown
 }
 
 void MainLayer::onClickAchievement() {
-  showPage(BottomTab::Achievement, LayerManager::Layer::AchievementLayer, static_cast<bool>(AchievementLayer::s_instance),
-           {0, -4.5f, -10}, {0, 0, 0}, 0.7f);
+  showPage(BottomTab::Achievement, LayerManager::Layer::AchievementLayer,
+           static_cast<bool>(AchievementLayer::s_instance), {0, -4.5f, -10}, {0, 0, 0}, 0.7f);
 }
 
 void MainLayer::onClickHero() {
@@ -647,7 +651,8 @@ void MainLayer::runSecondEnterGuide() {
   fh::GameObject* target = gameObject().findChild("bottom/btn_hero_guide_point");
   auto* finger = target ? showLayerAs<GuideFingerLayer>(LayerManager::Layer::GuideFingerLayer) : nullptr;
   if (!finger) {
-    fh::log().error("MainLayer: the tutorial cannot point at the hero tab (no \"bottom/btn_hero_guide_point\" or no finger layer)");
+    fh::log().error(
+        "MainLayer: the tutorial cannot point at the hero tab (no \"bottom/btn_hero_guide_point\" or no finger layer)");
     return;
   }
   fh::Ref<MainLayer> self = ref<MainLayer>();

@@ -41,20 +41,20 @@ public:
   fh::Ref<fh::GameObject> btn_map;
   fh::Ref<fh::GameObject> level_progress_bg;
   fh::Ref<fh::GameObject> level_progress_front;
-  fh::Ref<fh::GameObject> expInfoPanel;   // children "bg", "bg/exp", "bg/Text"
-  fh::Ref<fh::GameObject> bottomTabs;     // the five tab buttons, each with "Text" and "icon"
-  fh::Ref<fh::GameObject> tab_bg;         // highlight behind the current tab
-  fh::Ref<fh::GameObject> rotateHeroArea; // a drag inside it spins the hero
-  fh::Ref<fh::GameObject> zuanshiEffect;  // fly effect containers: each child is one icon
+  fh::Ref<fh::GameObject> expInfoPanel;    // children "bg", "bg/exp", "bg/Text"
+  fh::Ref<fh::GameObject> bottomTabs;      // the five tab buttons, each with "Text" and "icon"
+  fh::Ref<fh::GameObject> tab_bg;          // highlight behind the current tab
+  fh::Ref<fh::GameObject> rotateHeroArea;  // a drag inside it spins the hero
+  fh::Ref<fh::GameObject> zuanshiEffect;   // fly effect containers: each child is one icon
   fh::Ref<fh::GameObject> fewGoldEffect;
   fh::Ref<fh::GameObject> manyGoldEffect;
 
   // ---- run time ----
-  fh::Ref<fh::GameObject> mainWorld;  // the application root's menu world
+  fh::Ref<fh::GameObject> mainWorld;       // the application root's menu world
   std::vector<fh::Vec3> zuanshiEffectPos;  // the icons' home local positions, in child order
   std::vector<fh::Vec3> fewGoldEffectPos;
   std::vector<fh::Vec3> manyGoldEffectPos;
-  fh::Ref<fh::GameObject> heroObj;  // the preview hero
+  fh::Ref<fh::GameObject> heroObj;       // the preview hero
   fh::Ref<fh::GameObject> beforeTabBtn;  // tab button being shrunk
   fh::Ref<fh::GameObject> curTabBtn;     // tab button being grown
   bool isChangeTabing = false;

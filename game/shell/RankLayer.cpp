@@ -2,7 +2,9 @@
 
 #include "engine/core/log.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "game/common/AtlasUtil.h"
 #include "game/common/CommonUtil.h"
 
 FH_REGISTER_COMPONENT(RankLayer)
@@ -38,6 +40,10 @@ void RankLayer::start() {
       setChildText(row, "mingci", std::to_string(d.mingci));
       setChildText(row, "name", d.name);
       setChildText(row, "guanqia", "关卡" + std::to_string(d.guanqia));
+      // The first three wear a medal behind their rank.
+      fh::GameObject* badge = row->findChild("badge");
+      auto* image = badge ? badge->getComponent<fh::Image>() : nullptr;
+      if (image && d.mingci <= 3) image->setSprite(AtlasUtil::getAtlas_main(), "rank_" + std::to_string(d.mingci));
     }
   }
 

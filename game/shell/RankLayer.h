@@ -9,7 +9,7 @@
 #include "game/shell/LayerBase.h"
 
 struct RankData {
-  int32_t mingci = 0;   // the rank
+  int32_t mingci = 0;  // the rank
   std::string name;
   int32_t guanqia = 0;  // the stage reached
   RankData(int32_t _mingci, std::string _name, int32_t _guanqia)

@@ -2,6 +2,7 @@
 // loading cover and the advertisement hand-off.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/input/input.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/UiSpace.h"
 #include "game/shell/Consts.h"
 #include "game/platform/Platform_Android.h"
+#include "game/platform/ScreenshoUtil.h"
 #include "game/shell/QualityManager.h"
 #include "tests/game/shell/ShellTestSupport.h"
 
@@ -31,6 +33,7 @@ TEST_F(GlobalTest, TheStartSceneHoldsTheRootCanvasesCamerasAndMenuWorld) {
   ASSERT_TRUE(root->camera_main_world);
   EXPECT_EQ(&root->camera_main_world->gameObject(), world->find("mainWorld/Main Camera"));
   EXPECT_FALSE(root->camera_world) << "each battle world brings its own";
+  EXPECT_NE(world->find("Global")->getComponent<ScreenshoUtil>(), nullptr) << "key P works on every screen";
 
   auto* normal = root->canvas->getComponent<fh::Canvas>();
   auto* high = root->canvas_high->getComponent<fh::Canvas>();
@@ -54,14 +57,37 @@ TEST_F(GlobalTest, StartUpTurnsMultiTouchOffLoadsTheProfileAndAppliesItsGraphics
   EXPECT_TRUE(TimerUtil::getInstance()->checkCanBack("Platform_Android"));
 }
 
-TEST_F(GlobalTest, WithoutAMainMenuTemplateThePathIsLoggedAndTheProgramGoesOn) {
-  // The fixtures ship a stand-in menu; drop them to see the shipped resources alone.
-  fh::resources().setRoots({FH_RESOURCES_DIR, FH_GENERATED_DIR});
-  if (fh::resources().find("Prefabs/Layers/MainLayer", {".json"})) GTEST_SKIP() << "the main menu ships now";
+TEST_F(GlobalTest, WithoutAMainMenuTemplateThePathIsLoggedOnceAndTheProgramGoesOn) {
+  // The shipped resources with the menu's template left out (links to everything else).
+  fh::test::TempDir copy;
+  namespace fs = std::filesystem;
+  const fs::path shipped = FH_RESOURCES_DIR;
+  for (const auto& top : fs::directory_iterator(shipped)) {
+    if (top.path().filename() != "Prefabs") {
+      fs::create_directory_symlink(top.path(), copy.path() / top.path().filename());
+      continue;
+    }
+    for (const auto& folder : fs::directory_iterator(top.path())) {
+      const fs::path to = copy.path() / "Prefabs" / folder.path().filename();
+      fs::create_directories(to.parent_path());
+      if (folder.path().filename() != "Layers") {
+        fs::create_directory_symlink(folder.path(), to);
+        continue;
+      }
+      fs::create_directories(to);
+      for (const auto& layer : fs::directory_iterator(folder.path()))
+        if (layer.path().filename() != "MainLayer.json") fs::create_symlink(layer.path(), to / layer.path().filename());
+    }
+  }
+  fh::resources().setRoots({copy.path(), FH_GENERATED_DIR});
   ASSERT_NE(buildStart(), nullptr);
-  EXPECT_TRUE(logged("Prefabs/Layers/MainLayer"));
-  world->step(10);
+  EXPECT_EQ(world->log().count("Prefabs/Layers/MainLayer"), 1u);
+  EXPECT_EQ(world->find("Canvas_High/MainLayer"), nullptr);
+  EXPECT_NE(world->find("Canvas_High/SplashLayer"), nullptr) << "the start-up goes on with the splash";
+  world->runFor(2.6f);
+  EXPECT_EQ(world->find("Canvas_High/SplashLayer"), nullptr) << "and ends it with no menu to enter";
   EXPECT_TRUE(Global::s_instance);
+  fh::resources().setRoots({FH_TEST_RESOURCES_DIR, FH_RESOURCES_DIR, FH_GENERATED_DIR});
 }
 
 TEST_F(GlobalTest, GraphicsLevelsMapToQualityIndicesAndAreAlwaysStored) {
