@@ -98,11 +98,12 @@ void Engine::step(float dt) {
   dt_ = dt;
   time_ += dt;
   ++frames_;
+  scene_.advanceClock(time_);
   runPhase(FramePhase::Input, dt);
   runPhase(FramePhase::Physics, dt);
   scene_.runStarts();
   scene_.runUpdates();
-  scene_.runInvokes(time_);
+  scene_.runInvokes();
   runPhase(FramePhase::Tween, dt);
   runPhase(FramePhase::Animation, dt);
   runPhase(FramePhase::LateUpdate, dt);
