@@ -107,8 +107,10 @@ public:
   void setFixedDt(float dt) { options_.fixedDt = dt; }
 
   FrameStats& stats() { return stats_; }
-  // Called after every frame (script runner, tests).
-  void addFrameListener(std::function<void(Engine&)> f) { frameListeners_.push_back(std::move(f)); }
+  // Called after every frame (script runner, tests); the name goes into the log when it throws.
+  void addFrameListener(std::function<void(Engine&)> f, std::string name = "frame listener") {
+    frameListeners_.push_back({std::move(name), std::move(f)});
+  }
 
 private:
   Options options_;
@@ -117,7 +119,11 @@ private:
   std::vector<std::shared_ptr<void>> serviceOrder_;
   std::vector<System*> systems_[static_cast<int>(FramePhase::Count)];
   std::unique_ptr<Platform> platform_;
-  std::vector<std::function<void(Engine&)>> frameListeners_;
+  struct FrameListener {
+    std::string name;
+    std::function<void(Engine&)> fn;
+  };
+  std::vector<FrameListener> frameListeners_;
   FrameStats stats_;
   float dt_ = 0;
   double time_ = 0;
@@ -127,6 +133,10 @@ private:
   std::chrono::steady_clock::time_point start_;
   Engine* previous_ = nullptr;
   void runPhase(FramePhase p, float dt);
+  // Runs f; anything it throws is logged with what() (the service, listener or call) and the
+  // frame goes on.
+  template <class F, class W>
+  static void guarded(F&& f, W&& what);
 };
 
 // Frame-time access for components.
