@@ -85,6 +85,8 @@ int run(const Options& options) {
     pc.width = options.windowWidth;
     pc.height = options.windowHeight;
     pc.vsync = measuredClock;
+    // A phone game stops in the background; scripted, bot and fixed-time runs never wait.
+    pc.pauseInBackground = measuredClock && options.script.empty() && !options.autoplay;
     std::string error;
     auto platform = SdlGlPlatform::create(engine, pc, error);
     if (!platform) {

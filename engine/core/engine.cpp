@@ -81,6 +81,8 @@ void Engine::removeSystem(System* system) {
   for (auto& list : systems_) list.erase(std::remove(list.begin(), list.end(), system), list.end());
 }
 
+void Platform::waitEvents(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
 void Engine::setPlatform(std::unique_ptr<Platform> p) { platform_ = p ? std::move(p) : std::make_unique<Platform>(); }
 
 // Nothing thrown by a service, a listener or the platform crosses the frame loop.
@@ -99,6 +101,15 @@ void Engine::runPhase(FramePhase p, float dt) {
   auto list = systems_[static_cast<int>(p)];  // a system may add or remove others
   for (System* s : list)
     guarded([&] { s->step(*this, dt); }, [&] { return "the frame service " + typeName(typeid(*s)); });
+}
+
+void Engine::setSuspended(bool suspended) {
+  if (suspended_ == suspended) return;
+  suspended_ = suspended;
+  log().info(suspended ? "the window went to the background: the game waits" : "the window is back: the game goes on");
+  for (auto& list : systems_)
+    for (System* s : std::vector(list))
+      guarded([&] { s->suspended(*this, suspended); }, [&] { return "the frame service " + typeName(typeid(*s)); });
 }
 
 void Engine::step(float dt) {
@@ -128,6 +139,14 @@ void Engine::run(long maxFrames) {
     auto frameStart = clock::now();
     guarded([&] { platform_->pollEvents(*this); }, [] { return std::string("the platform's pollEvents"); });
     if (quit_) break;
+    if (platform_->suspended()) {
+      setSuspended(true);
+      platform_->waitEvents(50);
+      last = clock::now();  // the time away is neither frame time nor a frame interval
+      continue;
+    }
+    setSuspended(false);
+
     float measured = std::chrono::duration<float>(frameStart - last).count();
     if (!first) stats_.intervalMs.push_back(measured * 1000.0f);
     last = frameStart;

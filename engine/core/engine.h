@@ -25,6 +25,8 @@ class System {
 public:
   virtual ~System() = default;
   virtual void step(Engine& engine, float dt) = 0;
+  // The game went to the background (true) or came back (false); no frame runs in between.
+  virtual void suspended(Engine&, bool) {}
 };
 
 struct FrameStats {
@@ -41,6 +43,11 @@ public:
   virtual void present(Engine&) {}
   virtual bool vsync() const { return false; }
   virtual bool headless() const { return true; }
+  // The window is hidden or has lost the focus and the game should wait (a phone game stops in
+  // the background). Never for headless runs.
+  virtual bool suspended() const { return false; }
+  // Sleeps until an event may have come in, at most `ms` milliseconds (while suspended).
+  virtual void waitEvents(int ms);
 };
 
 class Engine {
@@ -91,7 +98,10 @@ public:
   // One frame with the given frame time (already clamped by the caller).
   void step(float dt);
   // Runs frames until quit() or until maxFrames (0: no limit); measures or fixes frame time.
+  // While the platform is suspended no frame runs and the clock stands still; the systems hear
+  // of it (System::suspended), and the game goes on where it was when the platform comes back.
   void run(long maxFrames = 0);
+  bool isSuspended() const { return suspended_; }
   void quit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
   int exitCode() const { return exitCode_; }
@@ -129,10 +139,12 @@ private:
   double time_ = 0;
   long frames_ = 0;
   bool quit_ = false;
+  bool suspended_ = false;
   int exitCode_ = 0;
   std::chrono::steady_clock::time_point start_;
   Engine* previous_ = nullptr;
   void runPhase(FramePhase p, float dt);
+  void setSuspended(bool suspended);
   // Runs f; anything it throws is logged with what() (the service, listener or call) and the
   // frame goes on.
   template <class F, class W>
