@@ -1,6 +1,7 @@
 #include "game/battle/GameUIScript.h"
 
 #include "engine/core/log.h"
+#include "engine/core/prefab.h"
 #include "engine/input/input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
@@ -47,62 +48,10 @@ void setShown(fh::GameObject* obj, bool shown) {
 
 }  // namespace
 
-fh::Ref<fh::GameObject> GameUIScript::copyUiObject(fh::GameObject* src, fh::GameObject* parent) {
-  if (!src) return {};
-  fh::Ref<fh::GameObject> copy = fh::GameObject::create(src->name(), parent);
-  copy->setTag(src->tag());
-  copy->setLayer(src->layer());
-  if (auto* from = src->getComponent<fh::RectTransform>()) {
-    auto* to = copy->addComponent<fh::RectTransform>();
-    to->anchorMin = from->anchorMin;
-    to->anchorMax = from->anchorMax;
-    to->pivot = from->pivot;
-    to->sizeDelta = from->sizeDelta;
-  }
-  const fh::Transform& st = src->transform();
-  fh::Transform& ct = copy->transform();
-  ct.setLocalPosition(st.localPosition());
-  ct.setLocalRotation(st.localRotation());
-  ct.setLocalScale(st.localScale());
-  if (auto* from = src->getComponent<fh::Image>()) {
-    auto* to = copy->addComponent<fh::Image>();
-    to->color = from->color;
-    to->raycastTarget = from->raycastTarget;
-    to->atlas = from->atlas;
-    to->sprite = from->sprite;
-    to->type = from->type;
-    to->fillMethod = from->fillMethod;
-    to->fillAmount = from->fillAmount;
-    to->fillFromEnd = from->fillFromEnd;
-  }
-  if (auto* from = src->getComponent<fh::Text>()) {
-    auto* to = copy->addComponent<fh::Text>();
-    to->color = from->color;
-    to->raycastTarget = from->raycastTarget;
-    to->text = from->text;
-    to->fontSize = from->fontSize;
-    to->align = from->align;
-    to->valign = from->valign;
-    to->wrap = from->wrap;
-    to->richText = from->richText;
-    to->lineSpacing = from->lineSpacing;
-    to->outlineWidth = from->outlineWidth;
-    to->outlineColor = from->outlineColor;
-    to->shadow = from->shadow;
-    to->shadowColor = from->shadowColor;
-    to->shadowOffset = from->shadowOffset;
-  }
-  for (const auto& child : src->children()) {
-    fh::Ref<fh::GameObject> c = copyUiObject(child.get(), copy.get());
-    if (c && !child->activeSelf()) c->setActive(false);
-  }
-  return copy;
-}
-
 void GameUIScript::showMoveText(fh::GameObject* trans, const std::string& str, MoveTextType type) {
   if (!demo_damegeValue || !trans) return;
   fh::GameObject* parent = damegeValueParent ? damegeValueParent.get() : &gameObject();
-  fh::Ref<fh::GameObject> obj = copyUiObject(demo_damegeValue.get(), parent);
+  fh::Ref<fh::GameObject> obj = fh::Prefab::clone(*demo_damegeValue, parent);
   if (!obj) return;
   obj->setActive(true);
   obj->transform().setLocalScale(0.0f);

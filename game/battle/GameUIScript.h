@@ -46,10 +46,6 @@ public:
   void setAtkTarget(fh::GameObject* enemy);
   void setTouchBlockIsShow(bool isShow);
 
-  // A copy of a UI object (rectangle, image, text, children) under parent, for the templates
-  // kept in the HUD (floating text, mini-map dot). Active, whatever the original's state.
-  static fh::Ref<fh::GameObject> copyUiObject(fh::GameObject* src, fh::GameObject* parent);
-
   void onClickBack();
   void onClickPause();
   void onClickSet();
