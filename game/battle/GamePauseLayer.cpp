@@ -17,14 +17,6 @@
 
 FH_REGISTER_COMPONENT(GamePauseLayer)
 
-namespace {
-
-void setRockerEnable(bool enable) {
-  if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsEnable(enable);
-}
-
-}  // namespace
-
 std::string GamePauseLayer::percentText(float value) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(value * 100.0f));
@@ -41,13 +33,13 @@ void GamePauseLayer::onClickClose() {
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/click_main_tab");
   fh::Ref<fh::GameObject> self = gameObject().ref();
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
-    setRockerEnable(true);
+    RockerScript::release(self.get());
     fh::GameObject::destroy(self);
   });
 }
 
 void GamePauseLayer::start() {
-  setRockerEnable(false);
+  RockerScript::hold(&gameObject());
   LayerManager::layerShowAni(gameObject().findChild("bg"));
 
   GameScript* game = GameScript::s_instance.get();

@@ -76,6 +76,6 @@ void GameResultLayer::onClickClose() {
 }
 
 void GameResultLayer::start() {
-  if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsEnable(false);
+  RockerScript::hold(&gameObject());
   LayerManager::layerShowAni(gameObject().findChild("bg"));
 }

@@ -63,10 +63,6 @@ void GameScript::reflect(fh::Reflect<GameScript>& r) {
 
 namespace {
 
-void setRockerEnable(bool enable) {
-  if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsEnable(enable);
-}
-
 void setRockerShow(bool show) {
   if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsShow(show);
 }
@@ -176,16 +172,16 @@ void GameScript::init(const std::vector<int32_t>& userList, const std::vector<in
 void GameScript::setGameStart() {
   isStart = true;
   if (UserData::getInstance()->getGuideStep() != GuideStep::FirstEnterGame) return;
-  setRockerEnable(false);
   fh::GameObject* layer = LayerManager::showLayer(LayerManager::Layer::GuideTalkLayer, true, false);
   GuideTalkLayer* talk = layer ? layer->getComponent<GuideTalkLayer>() : nullptr;
   if (!talk) {
     // Without the talk box the player must not be left without a joystick.
     fh::log().error("GameScript.setGameStart: the layer GuideTalkLayer could not be shown; tutorial text skipped");
-    setRockerEnable(true);
     return;
   }
-  talk->init({Consts::guide_tip_drag, Consts::guide_tip_raise}, [] { setRockerEnable(true); });
+  RockerScript::hold(layer);
+  fh::Ref<fh::GameObject> talkObj = layer->ref();
+  talk->init({Consts::guide_tip_drag, Consts::guide_tip_raise}, [talkObj] { RockerScript::release(talkObj.get()); });
 }
 
 void GameScript::loadNextMap() {
@@ -255,7 +251,7 @@ void GameScript::loadMap(int theme, int map) {
   // 3. The transition.
   isLoadMap = true;
   curEnemyParentTrans = {};
-  setRockerEnable(false);
+  RockerScript::hold(&gameObject());
   setMiniMapShow(false);
   for (size_t i = EnemyManager::list.size(); i-- > 0;) {
     fh::GameObject* obj = EnemyManager::list[i].get();
@@ -331,7 +327,7 @@ void GameScript::loadMap(int theme, int map) {
 
 void GameScript::onInvoke_loadMapEnd() {
   isLoadMap = false;
-  setRockerEnable(true);
+  RockerScript::release(&gameObject());
   setRockerShow(true);
   fh::GameObject* map = curMapObj.get();
   fh::GameObject* enemys = map ? map->findChild("enemys") : nullptr;
@@ -522,11 +518,11 @@ void GameScript::checkLevelClear() {
     if (!LayerManager::showLayer(LayerManager::Layer::GameBuffLayer, false, false)) {
       // Without the buff choice nobody would open the door.
       fh::log().error("GameScript: the layer GameBuffLayer could not be shown after level {}; door opened", curMap);
-      setRockerEnable(true);
+      RockerScript::release(&gameObject());
       openDoor();
     }
   } else {
-    setRockerEnable(true);
+    RockerScript::release(&gameObject());
     openDoor();
   }
 }

@@ -1,5 +1,6 @@
 #include "game/battle/RockerScript.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/input/input.h"
@@ -38,6 +39,33 @@ void RockerScript::setIsEnable(bool enable) {
   m_isStartMove = false;
   gameObject().transform().setPosition(m_rockerInitPos);
   if (onMoveEnd) onMoveEnd();
+}
+
+void RockerScript::hold(fh::GameObject* by) {
+  RockerScript* rocker = s_instance.get();
+  if (!rocker || !by) return;
+  auto& h = rocker->holders_;
+  if (std::find_if(h.begin(), h.end(), [by](const fh::Ref<fh::GameObject>& r) { return r.get() == by; }) == h.end())
+    h.push_back(by->ref());
+  rocker->setIsEnable(false);
+}
+
+void RockerScript::release(fh::GameObject* by) {
+  RockerScript* rocker = s_instance.get();
+  if (!rocker) return;
+  auto& h = rocker->holders_;
+  const bool held = !h.empty();
+  h.erase(std::remove_if(h.begin(), h.end(), [by](const fh::Ref<fh::GameObject>& r) { return !r || r.get() == by; }),
+          h.end());
+  // A release with nothing held is the battle's plain "enable" (a level cleared).
+  if (h.empty() && (held || by)) rocker->setIsEnable(true);
+}
+
+void RockerScript::forgetGoneHolders() {
+  if (holders_.empty()) return;
+  holders_.erase(std::remove_if(holders_.begin(), holders_.end(), [](const fh::Ref<fh::GameObject>& r) { return !r; }),
+                 holders_.end());
+  if (holders_.empty()) setIsEnable(true);
 }
 
 void RockerScript::setIsShow(bool isShow) {
@@ -82,6 +110,7 @@ void RockerScript::start() {
 }
 
 void RockerScript::update() {
+  forgetGoneHolders();
   if (!isEnable) return;
   fh::GameObject* canvas = Global::s_instance ? Global::s_instance->canvas.get() : nullptr;
   fh::Vec2 ui = CommonUtil::getCurMousePosToUI(canvas);

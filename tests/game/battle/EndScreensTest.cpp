@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "game/battle/GameBuffLayer.h"
 #include "game/battle/GameExitLayer.h"
 #include "game/battle/GamePauseLayer.h"
 #include "game/battle/GameResultLayer.h"
@@ -37,6 +38,7 @@ namespace {
 void resetState() {
   EnemyManager::removeAllEnemy();
   GameScript::s_instance = {};
+  GameBuffLayer::s_instance = {};
   GameExitLayer::s_instance = {};
   RockerScript::s_instance = {};
   Global::s_instance = {};
@@ -206,6 +208,40 @@ TEST_F(EndScreensTest, CancelGivesTheStickBackAndTheBattleGoesOn) {
   EXPECT_FALSE(game_->isGameOver);
 }
 
+// Screens over screens: the stick comes back only when the last one that took it has gone.
+struct StackCase {
+  LayerManager::Layer under, over;
+};
+
+TEST_F(EndScreensTest, TheStickComesBackOnlyWhenTheLastScreenThatTookItCloses) {
+  using L = LayerManager::Layer;
+  const StackCase cases[] = {{L::GameBuffLayer, L::GameExitLayer},
+                             {L::GamePauseLayer, L::GameExitLayer},
+                             {L::GameBuffLayer, L::GamePauseLayer}};
+  auto open = [](L layer) { return LayerManager::showLayer(layer, layer == L::GameExitLayer, false); };
+  auto close = [this](fh::GameObject* screen) {
+    if (auto* exit = screen->getComponent<GameExitLayer>()) exit->onClickCancel();
+    if (auto* pause = screen->getComponent<GamePauseLayer>()) pause->onClickClose();
+    if (auto* buff = screen->getComponent<GameBuffLayer>()) buff->onClickBuff(0);
+    world_->runFor(0.5f);
+  };
+  for (const StackCase& c : cases) {
+    SCOPED_TRACE(std::string(LayerManager::layerName(c.under)) + " under " + std::string(LayerManager::layerName(c.over)));
+    fh::GameObject* under = open(c.under);
+    ASSERT_NE(under, nullptr);
+    world_->runFor(0.2f);  // a buff choice deals its cards
+    fh::GameObject* over = open(c.over);
+    ASSERT_NE(over, nullptr);
+    world_->step();
+    EXPECT_FALSE(rocker_->isEnable);
+    close(over);
+    EXPECT_FALSE(rocker_->isEnable) << "the screen below still keeps the hero still";
+    close(under);
+    EXPECT_TRUE(rocker_->isEnable);
+    EXPECT_EQ(rocker_->holderCount(), 0u);
+  }
+}
+
 TEST_F(EndScreensTest, PercentTextKeepsAtMostSevenSignificantDigits) {
   const std::pair<float, const char*> cases[] = {
       {0.15f, "15%"}, {0.25f, "25%"}, {0.125f, "12.5%"}, {0.08f, "8%"}, {1.0f, "100%"}, {0.0f, "0%"}, {0.033f, "3.3%"},
@@ -246,6 +282,10 @@ TEST_F(EndScreensTest, ReliveYesShowsTheNoVideoToastAndStays) {
   fh::Ref<fh::GameObject> obj = world_->instantiate("Prefabs/Layers/ReliveLayer", Global::s_instance->canvas.get());
   ASSERT_TRUE(obj);
   world_->step();
+  EXPECT_FALSE(rocker_->isEnable) << "like every battle screen it keeps the hero still";
+  EXPECT_LT(obj->findChild("bg")->transform().localScale().x, 1.0f) << "and grows in";
+  world_->runFor(0.5f);
+  EXPECT_FLOAT_EQ(obj->findChild("bg")->transform().localScale().x, 1.0f);
   obj->getComponent<ReliveLayer>()->onClickYes();
   world_->step();
   EXPECT_TRUE(obj.valid());
@@ -260,6 +300,8 @@ TEST_F(EndScreensTest, ReliveNoEndsTheBattleWithTheResult) {
   world_->step();
   obj->getComponent<ReliveLayer>()->onClickNo();
   world_->step();
+  EXPECT_TRUE(obj.valid()) << "the panel shrinks out first";
+  world_->runFor(0.5f);
   EXPECT_FALSE(obj.valid());
   EXPECT_TRUE(game_->isGameOver);
   EXPECT_NE(world_->find("Canvas/GameResultLayer"), nullptr);
