@@ -185,6 +185,10 @@ void GameScript::setGameStart() {
 }
 
 void GameScript::loadNextMap() {
+  if (isGameOver) {
+    fh::log().info("GameScript.loadNextMap: the battle has ended; ignored");
+    return;
+  }
   // A second teleport request while the map changes would skip a level.
   if (isLoadMap) {
     fh::log().info("GameScript.loadNextMap: a map change is already running; ignored");
@@ -335,6 +339,8 @@ void GameScript::onInvoke_loadMapEnd() {
 }
 
 void GameScript::openDoor() {
+  // A buff picked behind the result screen opens nothing.
+  if (isGameOver) return;
   isOpenDooring = true;
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/openDoor");
   fh::GameObject* map = curMapObj.get();
@@ -385,6 +391,12 @@ void GameScript::showResult(int level) {
     return;
   }
   isGameOver = true;
+  // Behind the result nobody fights on: what was under way stops here.
+  for (const auto& h : heroScriptList)
+    if (HeroScript* hero = h.get()) hero->standStill();
+  for (const auto& e : EnemyManager::list)
+    if (fh::GameObject* obj = e.get())
+      if (EnemyScript* enemy = obj->getComponent<EnemyScript>()) enemy->standStill();
   if (GameExitLayer* exitLayer = GameExitLayer::s_instance.get()) fh::GameObject::destroy(&exitLayer->gameObject());
   fh::GameObject* layer = LayerManager::showLayer(LayerManager::Layer::GameResultLayer, false, false);
   GameResultLayer* result = layer ? layer->getComponent<GameResultLayer>() : nullptr;
@@ -528,8 +540,9 @@ void GameScript::checkLevelClear() {
 }
 
 void GameScript::update() {
-  // Before the start (loading cover, two-player wait) nothing but walking happens.
-  if (!isStart) return;
+  // Before the start (loading cover, two-player wait) nothing but walking happens; after the
+  // result nothing at all.
+  if (!isFighting()) return;
   if (debugKeysEnabled) checkDebugKeys();
   checkLevelClear();
 }

@@ -137,6 +137,8 @@ public:
   void submitState() {}
   // Run clip event: footstep sound.
   void onFootStep();
+  // The battle has ended: the turn and the action under way stop and the hero stands idle.
+  void standStill();
 
   void start() override;
   void update() override;

@@ -246,6 +246,27 @@ TEST_F(GameScriptTest, ADeadHeroClearsNothingButTheResultStillCountsTheLevel) {
   EXPECT_TRUE(world().log().contains("(theme 1, level 1)"));
 }
 
+// Leaving through the exit screen: once the result is up the level-clear watch, the door and
+// the teleport stop, and nothing more is recorded.
+TEST_F(GameScriptTest, AfterTheResultTheMapIsNoLongerWatchedNorLeft) {
+  makeWorld();
+  startBattle();
+  game_->gameResult();
+  ASSERT_TRUE(game_->isGameOver);
+  world().log().clear();
+  killAll();
+  world().step(2);
+  EXPECT_EQ(UserData::getInstance()->getPassMapLevel(1), 0);
+  EXPECT_FALSE(buffRequested());
+  game_->openDoor();  // a buff picked behind the result
+  EXPECT_FALSE(game_->isOpenDooring);
+  EXPECT_NE(game_->curMapObj->findChild("map/door")->getComponent<fh::Animator>()->currentStateName(), "door_open");
+  game_->loadNextMap();  // the teleport
+  world().runFor(3.2f);
+  EXPECT_EQ(game_->curMap, 1);
+  EXPECT_FALSE(game_->isLoadMap);
+}
+
 TEST_F(GameScriptTest, AnOpenDoorIsNotClearedAgain) {
   makeWorld();
   startBattle();
