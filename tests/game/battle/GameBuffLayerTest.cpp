@@ -26,21 +26,12 @@
 #include "game/shell/Global.h"
 #include "game/shell/GuideTalkLayer.h"
 #include "game/shell/LayerManager.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
 
-void resetState() {
-  EnemyManager::removeAllEnemy();
-  GameScript::s_instance = {};
-  GameBuffLayer::s_instance = {};
-  RockerScript::s_instance = {};
-  Global::s_instance = {};
-  UserData::resetInstance();
-  resetAllTables();
-  fh::KeyValueStore::resetShared();
-  fh::CredentialStore::resetShared(fh::CredentialStore::Backend::File);
-}
+void resetState() { fh::test::resetGameState(); }
 
 class GameBuffLayerTest : public ::testing::Test {
 protected:

@@ -34,6 +34,7 @@
 #include "game/enemies/EnemyManager.h"
 #include "game/enemies/EnemyScript.h"
 #include "game/shell/Global.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 // A hero action that shows nothing: the controller's tests need heroes, not their animations.
@@ -47,18 +48,7 @@ FH_REGISTER_COMPONENT(GameScriptTestAction)
 
 namespace {
 
-void resetBattleState() {
-  EnemyManager::removeAllEnemy();
-  GameScript::s_instance = {};
-  GameUIScript::s_instance = {};
-  CameraTrack::s_instance = {};
-  RockerScript::s_instance = {};
-  Global::s_instance = {};
-  UserData::resetInstance();
-  resetAllTables();
-  fh::KeyValueStore::resetShared();
-  fh::CredentialStore::resetShared(fh::CredentialStore::Backend::File);
-}
+void resetBattleState() { fh::test::resetGameState(); }
 
 void expectNear(fh::Vec3 a, fh::Vec3 b, float eps = 1e-3f) {
   EXPECT_NEAR(a.x, b.x, eps);

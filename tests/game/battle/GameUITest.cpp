@@ -17,6 +17,7 @@
 #include "game/data/Tables.h"
 #include "game/enemies/EnemyScript.h"
 #include "game/shell/Consts.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
@@ -35,7 +36,7 @@ protected:
     world = std::make_unique<fh::test::TestWorld>();
     fh::resources().setRoots(
         {FH_TEST_RESOURCES_DIR "/Battle/Hud", FH_TEST_RESOURCES_DIR, FH_RESOURCES_DIR, FH_GENERATED_DIR});
-    resetAllTables();
+    fh::test::resetGameState();
     fh::Canvas::createStandard(&canvas, nullptr);
     auto layer = world->instantiate("Prefabs/Layers/GameUILayer", canvas);
     ASSERT_TRUE(layer);
@@ -45,10 +46,9 @@ protected:
   }
   void TearDown() override {
     world.reset();
-    resetAllTables();
+    fh::test::resetGameState();
     fh::Screen::setSafeAreaTop(0);
     Consts::isAdaptLiuHai = true;
-    GameUIScript::s_instance = {};
   }
   static float scaleOf(fh::GameObject* o) { return o->transform().localScale().x; }
   fh::GameObject* texts() { return hud->damegeValueParent.get(); }

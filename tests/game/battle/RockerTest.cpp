@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiSpace.h"
 #include "game/battle/RockerScript.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
@@ -56,7 +57,7 @@ protected:
   void TearDown() override {
     fh::Input::instance().setSource(nullptr);
     world.reset();
-    RockerScript::s_instance = {};
+    fh::test::resetGameState();
   }
   fh::ScriptedInput& input() { return fh::Input::instance().scripted(); }
   void press(fh::Vec2 p) {
