@@ -54,10 +54,10 @@ TEST_F(GlobalTest, StartUpTurnsMultiTouchOffLoadsTheProfileAndAppliesItsGraphics
   EXPECT_TRUE(TimerUtil::getInstance()->checkCanBack("Platform_Android"));
 }
 
-TEST_F(GlobalTest, WithoutAMainMenuTemplateThePathIsLoggedAndTheProgramGoesOn) {
-  // The fixtures ship a stand-in menu; drop them to see the shipped resources alone.
-  fh::resources().setRoots({FH_RESOURCES_DIR, FH_GENERATED_DIR});
-  if (fh::resources().find("Prefabs/Layers/MainLayer", {".json"})) GTEST_SKIP() << "the main menu ships now";
+TEST_F(GlobalTest, WithoutAUsableMainMenuTemplateThePathIsLoggedAndTheProgramGoesOn) {
+  // A menu template that cannot be read, ahead of the shipped resources (and of the fixtures'
+  // stand-in menu).
+  fh::resources().setRoots({FH_TEST_RESOURCES_DIR "/Shell/BrokenMenu", FH_RESOURCES_DIR, FH_GENERATED_DIR});
   ASSERT_NE(buildStart(), nullptr);
   EXPECT_TRUE(logged("Prefabs/Layers/MainLayer"));
   world->step(10);
