@@ -151,18 +151,11 @@ void RockerScript::update() {
       float k = (W.y - B.y) / (W.x - B.x);
       float dx = std::fabs(std::cos(std::atan(k)) * m_bgRadius);
       float dy = std::fabs(std::sin(std::atan(k)) * m_bgRadius);
-      bool left = W.x < B.x;
-      bool above = W.y > B.y;
-      bool below = W.y < B.y;
-      float sx = 1, sy = 1;
-      if (left && above) {
-        sx = -1;
-      } else if (left && below) {
-        sx = -1;
-        sy = -1;
-      } else if (!left && W.x > B.x && below) {
-        sy = -1;
-      }
+      // The knob's quarter is the finger's: left of the base is -x, below it -y. (Taken as
+      // four quarters with "every other case" up and right, a finger exactly below the base or
+      // level to its left would steer the opposite way.)
+      const float sx = W.x < B.x ? -1.0f : 1.0f;
+      const float sy = W.y < B.y ? -1.0f : 1.0f;
       m_ball->transform().setLocalPosition({sx * dx, sy * dy, 0});
     }
     fh::Vec3 bgLocal = m_bg ? m_bg->transform().localPosition() : fh::Vec3{};

@@ -154,8 +154,11 @@ TEST_F(RockerTest, BeyondTheBaseTheKnobStaysOnTheRimInTheFingersQuarter) {
     fh::Vec2 knob;
     float angle;
   };
+  // Straight along an axis the knob stays on that axis: a finger right below the base pulls it
+  // down, one level to the left pulls it left.
   for (Case c : {Case{{150, 150}, {r, r}, 45}, Case{{-150, 150}, {-r, r}, 315}, Case{{-150, -150}, {-r, -r}, 225},
-                 Case{{150, -150}, {r, -r}, 135}}) {
+                 Case{{150, -150}, {r, -r}, 135}, Case{{0, -200}, {0, -kRadius}, 180}, Case{{-200, 0}, {-kRadius, 0}, 270},
+                 Case{{200, 0}, {kRadius, 0}, 90}, Case{{0, 200}, {0, kRadius}, 0}}) {
     SCOPED_TRACE(std::to_string(c.offset.x) + "," + std::to_string(c.offset.y));
     hero->angles.clear();
     press(kCentre);
