@@ -1,5 +1,9 @@
 #include "game/battle/GameUIScript.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
 #include "engine/input/input.h"
@@ -12,6 +16,7 @@
 #include "game/battle/GamePauseLayer.h"
 #include "game/battle/GameResultLayer.h"
 #include "game/battle/GameScript.h"
+#include "game/battle/HeroScript.h"
 #include "game/battle/ReliveLayer.h"
 #include "game/common/AudioScript.h"
 #include "game/common/CommonUtil.h"
@@ -50,24 +55,60 @@ void setShown(fh::GameObject* obj, bool shown) {
 
 void GameUIScript::showMoveText(fh::GameObject* trans, const std::string& str, MoveTextType type) {
   if (!demo_damegeValue || !trans) return;
+  const float now = fh::Time::time();
+  floating_.erase(std::remove_if(floating_.begin(), floating_.end(), [](const FloatingText& f) { return !f.text; }),
+                  floating_.end());
+  const HeroScript* hero = trans->getComponent<HeroScript>();
+  const bool heal = type == MoveTextType::SuckBlood;
+  const bool rightSide = hero && heal;
+  char* end = nullptr;
+  const long number = std::strtol(str.c_str(), &end, 10);
+  const bool numeric = end && *end == '\0' && end != str.c_str();
+
+  // A life-steal trickle: a heal while the hero's last one still pops adds to its number.
+  if (hero && heal && numeric) {
+    for (FloatingText& f : floating_) {
+      if (f.target.get() != trans || !f.rightSide || now - f.born > 0.3f) continue;
+      f.heal += static_cast<int>(number);
+      if (auto* t = f.text->getComponent<fh::Text>()) t->setText(std::to_string(f.heal));
+      return;
+    }
+  }
+  int lane = 0;
+  for (const FloatingText& f : floating_)
+    if (f.target.get() == trans && f.rightSide == rightSide && now - f.born < 0.6f) ++lane;
+  lane %= 3;
+
   fh::GameObject* parent = damegeValueParent ? damegeValueParent.get() : &gameObject();
   fh::Ref<fh::GameObject> obj = fh::Prefab::clone(*demo_damegeValue, parent);
   if (!obj) return;
   obj->setActive(true);
   obj->transform().setLocalScale(0.0f);
+  floating_.push_back({trans->ref(), obj, rightSide, now, rightSide && numeric ? static_cast<int>(number) : 0});
 
+  // Over a hero the texts rise beside its bar, so that its own number stays readable; over
+  // anything else straight above, as the HUD always did.
+  fh::Vec2 offset{0, 100};
+  int spread = 50;
+  if (hero) {
+    offset = {rightSide ? 130.0f : -130.0f, 70};
+    spread = 20;
+  }
+  offset.y += 44.0f * static_cast<float>(lane);
   const fh::Camera* camera = Global::s_instance ? Global::s_instance->camera_world.get() : nullptr;
-  fh::Vec2 ui = CommonUtil::WorldPosToUI(camera, trans->transform().position()) + fh::Vec2{0, 100};
+  fh::Vec2 ui = CommonUtil::WorldPosToUI(camera, trans->transform().position()) + offset;
   obj->transform().setLocalPosition({ui.x, ui.y, 0});
 
-  float dx = static_cast<float>(RandomUtil::getRandom(-50, 50, 0));
+  float dx = static_cast<float>(RandomUtil::getRandom(-spread, spread, 0));
   fh::Tween::moveLocal(obj, fh::Vec3{dx, 100, 0}, 0.2f).setRelative().setEase(fh::Ease::Linear);
 
+  // A small heal (under 3 % of the hero's health) is written smaller.
+  const float size = hero && heal && numeric && number * 100 < 3L * std::max(1, hero->getAllHP()) ? 0.7f : 1.0f;
   fh::Ref<fh::GameObject> keep = obj;
   fh::Sequence::create()
-      .append(fh::Tween::scale(obj, 1.5f, 0.2f).setEase(fh::Ease::Linear))
-      .append(fh::Tween::scale(obj, 1.0f, 0.2f).setEase(fh::Ease::Linear))
-      .append(fh::Tween::scale(obj, 1.0f, 0.2f).setEase(fh::Ease::Linear))
+      .append(fh::Tween::scale(obj, 1.5f * size, 0.2f).setEase(fh::Ease::Linear))
+      .append(fh::Tween::scale(obj, 1.0f * size, 0.2f).setEase(fh::Ease::Linear))
+      .append(fh::Tween::scale(obj, 1.0f * size, 0.2f).setEase(fh::Ease::Linear))
       .appendCallback([keep] {
         if (keep) fh::GameObject::destroy(keep);
       });
@@ -76,7 +117,8 @@ void GameUIScript::showMoveText(fh::GameObject* trans, const std::string& str, M
   if (text) text->setText(str);
   switch (type) {
     case MoveTextType::Damage:
-      if (text) text->setColor(rgb255(255, 0, 0));
+      // Damage the hero takes reads apart from the damage it deals.
+      if (text) text->setColor(hero ? rgb255(255, 120, 40) : rgb255(255, 0, 0));
       break;
     case MoveTextType::BaoJi:
       if (text) text->setColor(rgb255(160, 0, 0));

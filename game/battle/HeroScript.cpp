@@ -541,6 +541,8 @@ void HeroScript::update() {
   Global* root = Global::s_instance.get();
   fh::Camera* camera = root ? root->camera_world.get() : nullptr;
   fh::GameObject* bar = blood_trans.get();
+  // The local hero's bar is drawn over the enemies' bars that come near it.
+  if (bar && isSelf) bar->setAsLastSibling();
   if (fh::GameObject* anchor = blood_point.get()) {
     if (bar && camera) {
       const fh::Vec2 p = CommonUtil::WorldPosToUI(camera, anchor->transform().position());

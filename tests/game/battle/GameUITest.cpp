@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/battle/GameUIScript.h"
+#include "game/battle/HeroScript.h"
 #include "game/battle/RockerScript.h"
 #include "game/data/Tables.h"
 #include "game/enemies/EnemyScript.h"
@@ -108,6 +109,33 @@ TEST_F(GameUITest, FloatingTextsTakeTheirTypesColourRiseAndGoAfterPointSixSecond
   }
   EXPECT_FALSE(hud->demo_damegeValue->activeSelf());
   EXPECT_EQ(hud->demo_damegeValue->getComponent<fh::Text>()->text, "-0") << "the template is left alone";
+}
+
+// Over a hero: heals to the right of its bar, hits to the left in their own colour, texts at the
+// same time one above the other, a trickle of life steal summed into one smaller number.
+TEST_F(GameUITest, TextsOverAHeroKeepClearOfItsBarAndOfEachOther) {
+  auto heroObj = world->create("hero");
+  auto* hero = heroObj->addComponent<HeroScript>();
+  hero->setEnabled(false);
+  HeroLevelData level;
+  level.hp = 1000;
+  hero->heroLevelData = &level;
+  hud->showMoveText(heroObj.get(), "-30", MoveTextType::Damage);
+  hud->showMoveText(heroObj.get(), "-20", MoveTextType::Damage);
+  hud->showMoveText(heroObj.get(), "1", MoveTextType::SuckBlood);
+  hud->showMoveText(heroObj.get(), "2", MoveTextType::SuckBlood);  // adds to the heal still popping
+  ASSERT_EQ(texts()->childCount(), 3u);
+  fh::GameObject* hit1 = texts()->child(0);
+  fh::GameObject* hit2 = texts()->child(1);
+  fh::GameObject* heal = texts()->child(2);
+  EXPECT_LT(hit1->transform().localPosition().x, -100) << "hits rise left of the bar";
+  EXPECT_GT(heal->transform().localPosition().x, 100) << "heals right of it";
+  EXPECT_GT(hit2->transform().localPosition().y, hit1->transform().localPosition().y + 40) << "one lane up";
+  EXPECT_EQ(heal->getComponent<fh::Text>()->text, "3");
+  const fh::Color taken = hit1->getComponent<fh::Text>()->color;
+  EXPECT_FALSE(taken.r == 1 && taken.g == 0 && taken.b == 0) << "not the red of damage dealt";
+  world->step(12);
+  EXPECT_LT(scaleOf(heal), scaleOf(hit1)) << "a small heal in smaller type";
 }
 
 TEST_F(GameUITest, BadgesShowNumbersBossIconsAndVanishPastTheLastLevel) {
