@@ -155,6 +155,29 @@ TEST_F(EndScreensTest, ResultDisablesTheStickAndCloseTearsTheBattleDown) {
   EXPECT_EQ(world_->log().count("showLayer: no layer template Prefabs/Layers/MainLayer"), 1u);
 }
 
+// A full clear and a defeat look apart at a glance; the texts stay what they are.
+TEST_F(EndScreensTest, AFullClearAndADefeatLookApart) {
+  struct Case {
+    int level;
+    bool heroDead, cleared;
+  };
+  for (Case c : {Case{16, false, true}, Case{3, false, false}, Case{16, true, false}, Case{0, false, false}}) {
+    SCOPED_TRACE(std::to_string(c.level) + (c.heroDead ? " dead" : ""));
+    hero_->isDie = c.heroDead;
+    GameResultLayer* result = showResult();
+    ASSERT_NE(result, nullptr);
+    result->init(1, c.level);  // theme 1 has sixteen levels (datas/map)
+    fh::GameObject& layer = result->gameObject();
+    EXPECT_EQ(result->isCleared, c.cleared);
+    EXPECT_EQ(layer.findChild("rays")->transform().localScale().x, c.cleared ? 1 : 0);
+    EXPECT_EQ(layer.findChild("bg/star_l")->getComponent<fh::Image>()->spriteRef().name, c.cleared ? "star_on" : "star_off");
+    EXPECT_EQ(textAt(&layer, "bg/Text_level"), "关卡 " + std::to_string(c.level));
+    EXPECT_NE(textAt(&layer, "bg/outcome"), "");
+    fh::GameObject::destroy(&layer);
+    world_->step();
+  }
+}
+
 TEST_F(EndScreensTest, ExitRightAfterClearingAMapCountsThatMap) {
   game_->cur_Theme = 1;
   game_->curMap = 2;  // every enemy of level 2 is dead
