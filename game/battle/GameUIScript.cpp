@@ -139,11 +139,12 @@ void GameUIScript::setGuanQiaUI(int guanqia, fh::GameObject* trans) {
   const MapData* map = MapEntity::getInstance()->getDataById(theme);
   if (!map) fh::log().error("GameUILayer: no row for theme {} in datas/map", theme);
   int allLevel = map ? map->allLevel : 0;
-  if (guanqia <= 0 || guanqia > allLevel) {
-    setShown(trans, false);
-    return;
-  }
-  setShown(trans, true);
+  const bool shown = guanqia > 0 && guanqia <= allLevel;
+  setShown(trans, shown);
+  // The arrow between the badges points at the next one: with nothing to point at it goes too.
+  if (trans == nextGuanQia.get())
+    if (fh::GameObject* holder = trans->parent()) setShown(holder->findChild("arrow"), shown);
+  if (!shown) return;
   const MapLevelData* level = MapLevelEntity::getInstance()->getDataById(theme, guanqia);
   bool isBoss = level && level->isBoss == 1;
   fh::GameObject* text = trans->findChild("Text");

@@ -150,6 +150,8 @@ TEST_F(GameUITest, BadgesShowNumbersBossIconsAndVanishPastTheLastLevel) {
                  Case{6, false, false, false, false, nullptr, nullptr}}) {
     SCOPED_TRACE(c.level);
     hud->setGuanQia(c.level);
+    EXPECT_EQ(scaleOf(hud->nextGuanQia->parent()->findChild("arrow")), c.nextShown ? 1 : 0)
+        << "the arrow goes with the next badge";
     auto check = [](fh::GameObject* badge, bool shown, bool boss, const char* text) {
       EXPECT_EQ(scaleOf(badge), shown ? 1 : 0);
       if (!shown) return;
