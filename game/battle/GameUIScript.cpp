@@ -161,6 +161,13 @@ void GameUIScript::setGuanQia(int guanqia) {
   setGuanQiaUI(guanqia + 1, nextGuanQia.get());
 }
 
+float GameUIScript::barCeiling() const {
+  const fh::GameObject* top = gameObject().findChild("top");
+  const auto* rt = top ? top->getComponent<fh::RectTransform>() : nullptr;
+  if (!rt) return 1e9f;
+  return rt->canvasBounds().y - 30.0f;  // half a bar and a little air
+}
+
 void GameUIScript::setAtkTarget(fh::GameObject* enemy) {
   if (!atkTargetJianTou) return;
   EnemyScript* script = enemy ? enemy->getComponent<EnemyScript>() : nullptr;

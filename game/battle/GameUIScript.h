@@ -46,6 +46,9 @@ public:
   // guanqia is 0 or below or beyond the theme's last level.
   void setGuanQiaUI(int guanqia, fh::GameObject* trans);
   void setGuanQia(int guanqia);
+  // The highest canvas y an enemy's health bar may take: just below the top bar, so that a bar
+  // over a boss near the far end of the room is never hidden under it. No limit without "top".
+  float barCeiling() const;
   // Marker over the enemy's health bar; none hides it.
   void setAtkTarget(fh::GameObject* enemy);
   void setTouchBlockIsShow(bool isShow);

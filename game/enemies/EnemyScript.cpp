@@ -303,7 +303,9 @@ void EnemyScript::update() {
     fh::Camera* camera = root ? root->camera_world.get() : nullptr;
     fh::GameObject* bar = blood_trans.get();
     if (bar && camera) {
-      const fh::Vec2 p = CommonUtil::WorldPosToUI(camera, anchor->transform().position());
+      fh::Vec2 p = CommonUtil::WorldPosToUI(camera, anchor->transform().position());
+      // Never under the HUD's top bar: a boss at the far end keeps its bar in sight.
+      if (const GameUIScript* hud = GameUIScript::s_instance.get()) p.y = std::min(p.y, hud->barCeiling());
       bar->transform().setLocalPosition({p.x, p.y, 0});
     }
   } else if (!isBloodPointMissingTold) {

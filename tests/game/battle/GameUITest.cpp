@@ -138,6 +138,11 @@ TEST_F(GameUITest, TextsOverAHeroKeepClearOfItsBarAndOfEachOther) {
   EXPECT_LT(scaleOf(heal), scaleOf(hit1)) << "a small heal in smaller type";
 }
 
+TEST_F(GameUITest, EnemyBarsStayBelowTheTopBar) {
+  // The top bar is 128 units tall at the top of the 1560-unit canvas.
+  EXPECT_NEAR(hud->barCeiling(), 780 - 128 - 30, 1e-3);
+}
+
 TEST_F(GameUITest, BadgesShowNumbersBossIconsAndVanishPastTheLastLevel) {
   struct Case {
     int level;
