@@ -34,7 +34,10 @@ int run(const Options& options) {
 
   Engine::Options eo;
   eo.fixedDt = options.fixedDt;
-  eo.pace = !options.headless;  // only used when the window has no vsync
+  // Paced to the target frame rate only on the measured clock (and only without vsync): a
+  // fixed-time run is a test or a recording and goes as fast as it can.
+  const bool measuredClock = options.fixedDt <= 0;
+  eo.pace = !options.headless && measuredClock;
   Engine engine(eo);
   if (options.seed) {
     // The draws follow the game clock from a start fixed by the seed: with --fixed-dt a run repeats.
@@ -49,6 +52,9 @@ int run(const Options& options) {
     SdlGlPlatform::Config pc;
     pc.width = options.windowWidth;
     pc.height = options.windowHeight;
+    pc.vsync = measuredClock;
+    // A phone game stops in the background; scripted, bot and fixed-time runs never wait.
+    pc.pauseInBackground = measuredClock && options.script.empty() && !options.autoplay;
     std::string error;
     auto platform = SdlGlPlatform::create(engine, pc, error);
     if (!platform) {

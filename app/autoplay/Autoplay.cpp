@@ -119,7 +119,7 @@ int buffScore(const GameBuffData& b) {
 std::shared_ptr<Autoplay> Autoplay::start(Engine& engine, unsigned seed) {
   auto bot = std::make_shared<Autoplay>(seed);
   bot->input_ = &engine.service<Input>().scripted();
-  engine.addFrameListener([bot](Engine& e) { bot->afterFrame(e); });
+  engine.addFrameListener([bot](Engine& e) { bot->afterFrame(e); }, "autoplay bot");
   return bot;
 }
 

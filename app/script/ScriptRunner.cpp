@@ -102,7 +102,7 @@ std::shared_ptr<ScriptRunner> ScriptRunner::start(Engine& engine, Script script,
   runner->input_ = &engine.service<Input>().scripted();
   runner->state_ = State::Running;
   runner->resumeFrame_ = engine.frameCount() + 1;
-  engine.addFrameListener([runner](Engine& e) { runner->afterFrame(e); });
+  engine.addFrameListener([runner](Engine& e) { runner->afterFrame(e); }, "script runner");
   return runner;
 }
 

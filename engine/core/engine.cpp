@@ -81,34 +81,53 @@ void Engine::removeSystem(System* system) {
   for (auto& list : systems_) list.erase(std::remove(list.begin(), list.end(), system), list.end());
 }
 
+void Platform::waitEvents(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
 void Engine::setPlatform(std::unique_ptr<Platform> p) { platform_ = p ? std::move(p) : std::make_unique<Platform>(); }
+
+// Nothing thrown by a service, a listener or the platform crosses the frame loop.
+template <class F, class W>
+void Engine::guarded(F&& f, W&& what) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    log().error("exception in {}: {}", what(), e.what());
+  } catch (...) {
+    log().error("exception in {}: unknown exception", what());
+  }
+}
 
 void Engine::runPhase(FramePhase p, float dt) {
   auto list = systems_[static_cast<int>(p)];  // a system may add or remove others
-  for (System* s : list) {
-    try {
-      s->step(*this, dt);
-    } catch (const std::exception& e) {
-      log().error("exception in a frame service: {}", e.what());
-    }
-  }
+  for (System* s : list)
+    guarded([&] { s->step(*this, dt); }, [&] { return "the frame service " + typeName(typeid(*s)); });
+}
+
+void Engine::setSuspended(bool suspended) {
+  if (suspended_ == suspended) return;
+  suspended_ = suspended;
+  log().info(suspended ? "the window went to the background: the game waits" : "the window is back: the game goes on");
+  for (auto& list : systems_)
+    for (System* s : std::vector(list))
+      guarded([&] { s->suspended(*this, suspended); }, [&] { return "the frame service " + typeName(typeid(*s)); });
 }
 
 void Engine::step(float dt) {
   dt_ = dt;
   time_ += dt;
   ++frames_;
+  scene_.advanceClock(time_);
   runPhase(FramePhase::Input, dt);
   runPhase(FramePhase::Physics, dt);
   scene_.runStarts();
   scene_.runUpdates();
-  scene_.runInvokes(time_);
+  scene_.runInvokes();
   runPhase(FramePhase::Tween, dt);
   runPhase(FramePhase::Animation, dt);
   runPhase(FramePhase::LateUpdate, dt);
   scene_.flushDestroyed();
   runPhase(FramePhase::Render, dt);
-  for (auto& f : frameListeners_) f(*this);
+  for (auto& l : frameListeners_) guarded([&] { l.fn(*this); }, [&] { return "the " + l.name; });
 }
 
 void Engine::run(long maxFrames) {
@@ -118,6 +137,16 @@ void Engine::run(long maxFrames) {
   long done = 0;
   while (!quit_ && (maxFrames <= 0 || done < maxFrames)) {
     auto frameStart = clock::now();
+    guarded([&] { platform_->pollEvents(*this); }, [] { return std::string("the platform's pollEvents"); });
+    if (quit_) break;
+    if (platform_->suspended()) {
+      setSuspended(true);
+      platform_->waitEvents(50);
+      last = clock::now();  // the time away is neither frame time nor a frame interval
+      continue;
+    }
+    setSuspended(false);
+
     float measured = std::chrono::duration<float>(frameStart - last).count();
     if (!first) stats_.intervalMs.push_back(measured * 1000.0f);
     last = frameStart;
@@ -126,11 +155,8 @@ void Engine::run(long maxFrames) {
     else if (first) dt = 1.0f / static_cast<float>(options_.targetFrameRate);
     else dt = std::min(measured, 0.1f);
     first = false;
-
-    platform_->pollEvents(*this);
-    if (quit_) break;
     step(dt);
-    platform_->present(*this);
+    guarded([&] { platform_->present(*this); }, [] { return std::string("the platform's present"); });
     auto workEnd = clock::now();
     stats_.workMs.push_back(std::chrono::duration<float, std::milli>(workEnd - frameStart).count());
     ++done;

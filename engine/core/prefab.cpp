@@ -229,7 +229,51 @@ struct Builder {
   }
 };
 
+// Builds the detached copy of one object and its children, recording every pair in the map.
+std::shared_ptr<GameObject> copyTree(const GameObject& src, CloneMap& map,
+                                     std::vector<std::pair<Component*, const Component*>>& pairs) {
+  auto obj = std::make_shared<GameObject>(src.name());
+  obj->setTag(src.tag());
+  obj->setLayer(src.layer());
+  obj->setActive(src.activeSelf());
+  const Transform& st = src.transform();
+  obj->transform().setLocalPosition(st.localPosition());
+  obj->transform().setLocalRotation(st.localRotation());
+  obj->transform().setLocalScale(st.localScale());
+  map.objects[&src] = obj.get();
+  for (const auto& c : src.components()) {
+    if (!c || c->isDestroying()) continue;
+    const ClassInfo& info = c->classInfo();
+    if (!info.create) {
+      log().error("clone of '{}': {} cannot be made by name; left out", src.name(), info.name);
+      continue;
+    }
+    auto copy = info.create();
+    copy->setEnabled(c->enabled());
+    map.components[c.get()] = copy.get();
+    pairs.emplace_back(copy.get(), c.get());
+    obj->addComponentInstance(std::move(copy));
+  }
+  for (const auto& child : src.children())
+    if (child && !child->isDestroying()) obj->adoptDetached(copyTree(*child, map, pairs));
+  return obj;
+}
+
 }  // namespace
+
+Ref<GameObject> Prefab::clone(const GameObject& original, GameObject* parent) {
+  CloneMap map;
+  std::vector<std::pair<Component*, const Component*>> pairs;
+  auto obj = copyTree(original, map, pairs);
+  // Fields once every copy exists, so that references inside the tree find theirs.
+  for (auto& [to, from] : pairs)
+    for (const ClassInfo* info = &from->classInfo(); info; info = info->parent)
+      for (const auto& [name, field] : info->fields)
+        if (field.copy) field.copy(*to, *from, map);
+  Scene& scene = parent && parent->scene() ? *parent->scene() : Scene::current();
+  scene.attach(*obj, parent);
+  return obj->ref();
+}
 
 void Prefab::registerNodeKey(const std::string& key, NodeKeyHandler handler) { nodeKeys()[key] = std::move(handler); }
 

@@ -46,6 +46,8 @@ std::unique_ptr<SdlGlPlatform> SdlGlPlatform::create(Engine& engine, const Confi
   bool offscreen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (config.vsync && !offscreen && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1) p->vsync_ = true;
   else SDL_GL_SetSwapInterval(0);
+  // Nobody gives an offscreen window the focus: it never counts as in the background.
+  p->pauseInBackground_ = config.pauseInBackground && !offscreen;
   if (!(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG)) log().warn("SDL_image has no PNG support: {}", IMG_GetError());
   // Pads are optional: without the subsystem the keyboard and touch still work.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) p->padsStarted_ = true;
@@ -89,10 +91,28 @@ void SdlGlPlatform::pollEvents(Engine& engine) {
   while (SDL_PollEvent(&ev)) {
     Input::instance().handleSdlEvent(ev);
     for (auto& l : listeners_) l(ev);
-    if (ev.type == SDL_QUIT) engine.quit();
-    else if (ev.type == SDL_WINDOWEVENT && (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                            ev.window.event == SDL_WINDOWEVENT_RESIZED))
-      updateScreenSize();
+    if (ev.type == SDL_QUIT) {
+      engine.quit();
+    } else if (ev.type == SDL_WINDOWEVENT) {
+      activity_.onWindowEvent(ev.window.event);
+      if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
+        updateScreenSize();
+    }
+  }
+}
+
+void SdlGlPlatform::waitEvents(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
+void SdlGlPlatform::WindowActivity::onWindowEvent(Uint8 event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED: hidden_ = true; break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: hidden_ = false; break;
+    default: break;
   }
 }
 

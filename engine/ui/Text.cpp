@@ -191,9 +191,17 @@ void Text::build(const Key& k) {
   std::vector<std::vector<Item>> lines(1);
   std::vector<float> widths(1, 0.0f);
   int lastBreak = -1;  // index in the current line after which it may break
+  // A text that marks its word ends with zero-width spaces breaks only there (and at spaces), not
+  // between any two Chinese characters.
+  const bool markedBreaks = text.find("\xE2\x80\x8B") != std::string::npos;
+  auto breaksAfter = [markedBreaks](char32_t c) { return c == U' ' || (!markedBreaks && isCjk(c)); };
   for (auto& span : parseRichText(text, richText)) {
     for (char32_t ch : span.text) {
       if (ch == U'\r') continue;
+      if (ch == U'\u200B') {
+        if (!lines.back().empty()) lastBreak = static_cast<int>(lines.back().size()) - 1;
+        continue;
+      }
       if (ch == U'\n') {
         lines.emplace_back();
         widths.push_back(0);
@@ -219,17 +227,14 @@ void Text::build(const Key& k) {
         for (auto& it : lines.back()) cw += it.adv;
         widths.push_back(cw);
         lastBreak = -1;
-        for (size_t i = 0; i < lines.back().size(); ++i) {
-          char32_t c = lines.back()[i].ch;
-          if (c == U' ' || isCjk(c)) lastBreak = static_cast<int>(i);
-        }
+        for (size_t i = 0; i < lines.back().size(); ++i)
+          if (breaksAfter(lines.back()[i].ch)) lastBreak = static_cast<int>(i);
       }
       auto& cur = lines.back();
-      if (!cur.empty() && isCjk(ch) && !noLineStart(ch)) lastBreak = static_cast<int>(cur.size()) - 1;
+      if (!markedBreaks && !cur.empty() && isCjk(ch) && !noLineStart(ch)) lastBreak = static_cast<int>(cur.size()) - 1;
       cur.push_back({ch, adv, span.color, span.hasColor});
       widths.back() += adv;
-      if (ch == U' ' || (isCjk(ch) && !noLineStart(ch))) lastBreak = static_cast<int>(cur.size()) - 1;
-      else if (isCjk(ch)) lastBreak = static_cast<int>(cur.size()) - 1;
+      if (breaksAfter(ch)) lastBreak = static_cast<int>(cur.size()) - 1;
     }
   }
 
@@ -270,6 +275,7 @@ Vec2 Text::preferredSize() {
         ++lines;
         continue;
       }
+      if (ch == U'\u200B') continue;  // a break mark, not drawn
       if (lib.available()) w += lib.glyph(ch, px).advance * upp;
     }
   best = std::max(best, w);

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/prefab.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/battle/GameScript.h"
 #include "game/battle/HeroScript.h"
@@ -17,14 +17,6 @@
 #include "game/shell/LayerManager.h"
 
 FH_REGISTER_COMPONENT(GamePauseLayer)
-
-namespace {
-
-void setRockerEnable(bool enable) {
-  if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsEnable(enable);
-}
-
-}  // namespace
 
 std::string GamePauseLayer::percentText(float value) {
   char buf[32];
@@ -42,13 +34,13 @@ void GamePauseLayer::onClickClose() {
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/click_main_tab");
   fh::Ref<fh::GameObject> self = gameObject().ref();
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
-    setRockerEnable(true);
+    RockerScript::release(self.get());
     fh::GameObject::destroy(self);
   });
 }
 
 void GamePauseLayer::start() {
-  setRockerEnable(false);
+  RockerScript::hold(&gameObject());
   LayerManager::layerShowAni(gameObject().findChild("bg"));
 
   GameScript* game = GameScript::s_instance.get();
@@ -65,7 +57,8 @@ void GamePauseLayer::start() {
   for (const GameBuffData* buff : me->buffList) {
     if (!buff) continue;
     // Named by place ("item0", "item1"...), so that each entry can be found by its path.
-    fh::GameObject* entry = CommonUtil::copyUiObject(*item, content, "item" + std::to_string(k++));
+    fh::Ref<fh::GameObject> entry = fh::Prefab::clone(*item, content);
+    entry->setName("item" + std::to_string(k++));
     listed += " " + std::to_string(buff->id);
     entry->setActive(true);
     if (auto* frame = entry->getComponent<fh::Image>())

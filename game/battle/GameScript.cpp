@@ -63,10 +63,6 @@ void GameScript::reflect(fh::Reflect<GameScript>& r) {
 
 namespace {
 
-void setRockerEnable(bool enable) {
-  if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsEnable(enable);
-}
-
 void setRockerShow(bool show) {
   if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsShow(show);
 }
@@ -178,19 +174,23 @@ void GameScript::init(const std::vector<int32_t>& userList, const std::vector<in
 void GameScript::setGameStart() {
   isStart = true;
   if (UserData::getInstance()->getGuideStep() != GuideStep::FirstEnterGame) return;
-  setRockerEnable(false);
   fh::GameObject* layer = LayerManager::showLayer(LayerManager::Layer::GuideTalkLayer, true, false);
   GuideTalkLayer* talk = layer ? layer->getComponent<GuideTalkLayer>() : nullptr;
   if (!talk) {
     // Without the talk box the player must not be left without a joystick.
     fh::log().error("GameScript.setGameStart: the layer GuideTalkLayer could not be shown; tutorial text skipped");
-    setRockerEnable(true);
     return;
   }
-  talk->init({Consts::guide_tip_drag, Consts::guide_tip_raise}, [] { setRockerEnable(true); });
+  RockerScript::hold(layer);
+  fh::Ref<fh::GameObject> talkObj = layer->ref();
+  talk->init({Consts::guide_tip_drag, Consts::guide_tip_raise}, [talkObj] { RockerScript::release(talkObj.get()); });
 }
 
 void GameScript::loadNextMap() {
+  if (isGameOver) {
+    fh::log().info("GameScript.loadNextMap: the battle has ended; ignored");
+    return;
+  }
   // A second teleport request while the map changes would skip a level.
   if (isLoadMap) {
     fh::log().info("GameScript.loadNextMap: a map change is already running; ignored");
@@ -257,7 +257,7 @@ void GameScript::loadMap(int theme, int map) {
   // 3. The transition.
   isLoadMap = true;
   curEnemyParentTrans = {};
-  setRockerEnable(false);
+  RockerScript::hold(&gameObject());
   setMiniMapShow(false);
   for (size_t i = EnemyManager::list.size(); i-- > 0;) {
     fh::GameObject* obj = EnemyManager::list[i].get();
@@ -333,7 +333,7 @@ void GameScript::loadMap(int theme, int map) {
 
 void GameScript::onInvoke_loadMapEnd() {
   isLoadMap = false;
-  setRockerEnable(true);
+  RockerScript::release(&gameObject());
   setRockerShow(true);
   fh::GameObject* map = curMapObj.get();
   fh::GameObject* enemys = map ? map->findChild("enemys") : nullptr;
@@ -341,6 +341,8 @@ void GameScript::onInvoke_loadMapEnd() {
 }
 
 void GameScript::openDoor() {
+  // A buff picked behind the result screen opens nothing.
+  if (isGameOver) return;
   isOpenDooring = true;
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/openDoor");
   fh::GameObject* map = curMapObj.get();
@@ -391,6 +393,12 @@ void GameScript::showResult(int level) {
     return;
   }
   isGameOver = true;
+  // Behind the result nobody fights on: what was under way stops here.
+  for (const auto& h : heroScriptList)
+    if (HeroScript* hero = h.get()) hero->standStill();
+  for (const auto& e : EnemyManager::list)
+    if (fh::GameObject* obj = e.get())
+      if (EnemyScript* enemy = obj->getComponent<EnemyScript>()) enemy->standStill();
   if (GameExitLayer* exitLayer = GameExitLayer::s_instance.get()) fh::GameObject::destroy(&exitLayer->gameObject());
   fh::GameObject* layer = LayerManager::showLayer(LayerManager::Layer::GameResultLayer, false, false);
   GameResultLayer* result = layer ? layer->getComponent<GameResultLayer>() : nullptr;
@@ -524,18 +532,19 @@ void GameScript::checkLevelClear() {
     if (!LayerManager::showLayer(LayerManager::Layer::GameBuffLayer, false, false)) {
       // Without the buff choice nobody would open the door.
       fh::log().error("GameScript: the layer GameBuffLayer could not be shown after level {}; door opened", curMap);
-      setRockerEnable(true);
+      RockerScript::release(&gameObject());
       openDoor();
     }
   } else {
-    setRockerEnable(true);
+    RockerScript::release(&gameObject());
     openDoor();
   }
 }
 
 void GameScript::update() {
-  // Before the start (loading cover, two-player wait) nothing but walking happens.
-  if (!isStart) return;
+  // Before the start (loading cover, two-player wait) nothing but walking happens; after the
+  // result nothing at all.
+  if (!isFighting()) return;
   if (debugKeysEnabled) checkDebugKeys();
   checkLevelClear();
 }

@@ -62,7 +62,8 @@ public:
   int cur_Theme = 1;  // current map theme
   int curMap = 1;     // current level within the theme, from 1
   int64_t beforeBroadcastTime = 0;  // stopwatch mark of the previous BroadcastState; 0 before
-  // The result has been shown: a battle pays once, a later end is ignored.
+  // The result has been shown: a battle pays once, a later end is ignored, and from then on
+  // nothing acts or is recorded (see isFighting).
   bool isGameOver = false;
   // Alpha the HUD's changeMapMask is driven to during a transition (kept when there is no mask).
   float changeMapMaskAlpha = 0.0f;
@@ -80,6 +81,8 @@ public:
   void loadMap(int theme, int map);
   void onInvoke_loadMapEnd();
   void openDoor();
+  // Heroes and enemies act: the battle has started and its result is not up yet.
+  bool isFighting() const { return isStart && !isGameOver; }
   // Heroes enemies may target: alive and not hidden, in heroList order.
   std::vector<fh::GameObject*> getCanBeHitHeroList() const;
   // The first hero whose userId matches; none when there is none.

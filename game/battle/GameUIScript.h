@@ -6,6 +6,7 @@
 // Object references: where a field stands for a transform it holds the object carrying it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/shell/LayerBase.h"
 
@@ -36,19 +37,21 @@ public:
   fh::Ref<fh::GameObject> curGuanQia;         // badge of the current level ("Text", "icon_boss")
   fh::Ref<fh::GameObject> nextGuanQia;        // badge of the next level
 
-  // A floating text over the world position of trans; lives 0.6 s.
+  // A floating text over the world position of trans; lives 0.6 s. Over a hero, heals rise to
+  // the right of its health bar and hits to the left (hits taken in their own colour), small heals
+  // in smaller type, and a heal coming while the last one still pops adds to its number; texts
+  // over the same character at the same time take lanes one above the other.
   void showMoveText(fh::GameObject* trans, const std::string& str, MoveTextType type);
   // Level number or boss icon of level guanqia of the current theme on badge trans; hidden when
   // guanqia is 0 or below or beyond the theme's last level.
   void setGuanQiaUI(int guanqia, fh::GameObject* trans);
   void setGuanQia(int guanqia);
+  // The highest canvas y an enemy's health bar may take: just below the top bar, so that a bar
+  // over a boss near the far end of the room is never hidden under it. No limit without "top".
+  float barCeiling() const;
   // Marker over the enemy's health bar; none hides it.
   void setAtkTarget(fh::GameObject* enemy);
   void setTouchBlockIsShow(bool isShow);
-
-  // A copy of a UI object (rectangle, image, text, children) under parent, for the templates
-  // kept in the HUD (floating text, mini-map dot). Active, whatever the original's state.
-  static fh::Ref<fh::GameObject> copyUiObject(fh::GameObject* src, fh::GameObject* parent);
 
   void onClickBack();
   void onClickPause();
@@ -65,4 +68,14 @@ public:
   void update() override;
 
   static void reflect(fh::Reflect<GameUIScript>& r);
+
+private:
+  struct FloatingText {
+    fh::Ref<fh::GameObject> target;
+    fh::Ref<fh::GameObject> text;
+    bool rightSide = false;  // heals over a hero
+    float born = 0;          // game time
+    int heal = 0;            // the number of a heal text, for adding to it
+  };
+  std::vector<FloatingText> floating_;
 };

@@ -76,6 +76,17 @@ void playSound(const std::string& path) {
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound(path);
 }
 
+// The battle has started and its result is not up (a hero without a battle, in tests, acts).
+bool battleRuns() {
+  const GameScript* game = GameScript::s_instance.get();
+  return !game || game->isFighting();
+}
+
+bool battleOver() {
+  const GameScript* game = GameScript::s_instance.get();
+  return game && game->isGameOver;
+}
+
 bool rollChance(float chance) {
   return chance > 0 && static_cast<int>(chance * 100.0f) >= RandomUtil::getRandom(1, 100, 0);
 }
@@ -244,7 +255,7 @@ fh::GameObject* HeroScript::getCanAtkEnemy() const {
 bool HeroScript::checkIsBaoJi() const { return rollChance(baoJiLv); }
 
 void HeroScript::hit(int damage) {
-  if (isWuDi || isDie) return;
+  if (isWuDi || isDie || battleOver()) return;
   if (rollChance(resistDamage)) {
     showMoveText(&gameObject(), "免疫", MoveTextType::ResistDamage);
     return;
@@ -303,6 +314,7 @@ void HeroScript::damageEnemy(int damage) {
 }
 
 void HeroScript::killEnemy() {
+  if (battleOver()) return;
   UserData::getInstance()->addKillEnemy(1);
   const int heal = static_cast<int>(killEnemyAddHP * static_cast<float>(getAllHP()));
   if (heal < 1) return;
@@ -388,7 +400,7 @@ void HeroScript::setBloodIsShow(bool isShow) {
 }
 
 void HeroScript::onRockerMove(float angle) {
-  if (isDie || !isSelf) return;
+  if (isDie || !isSelf || battleOver()) return;
   if (HeroActionBase* action = heroActionBase.get(); action && action->isSkilling) return;
   run(angle, true);
 }
@@ -396,6 +408,12 @@ void HeroScript::onRockerMove(float angle) {
 void HeroScript::onRockerMoveEnd() {
   if (isDie) return;
   tween_moveRotate.kill();
+  // Before the start (and after the result) letting go only stops the hero: no attack, no skill.
+  if (!battleRuns()) {
+    if (heroAction != HeroAction::Idle)
+      if (HeroActionBase* action = heroActionBase.get()) action->idle();
+    return;
+  }
   checkAtk(false);
   // The assassin's mana is its stealth gauge, not a skill.
   if (heroConfigData && heroConfigData->type != static_cast<int>(HeroType::Assassin) &&
@@ -478,12 +496,27 @@ void HeroScript::showWeapon(fh::GameObject& hero, int weaponId) {
   }
 }
 
+void HeroScript::standStill() {
+  tween_moveRotate.kill();
+  if (isDie) return;
+  if (HeroActionBase* action = heroActionBase.get()) {
+    action->isSkilling = false;
+    action->idle();
+  }
+}
+
 void HeroScript::start() {
   fh::GameObject& obj = gameObject();
   if (auto* anim = obj.getComponent<fh::Animator>()) animator = anim->ref<fh::Animator>();
   if (fh::GameObject* blood = obj.findChild("blood")) blood_point = blood->ref();
   // A copy that was never set up (no init, or an unknown hero id) has no bar, skin or weapon.
   if (!heroConfigData) return;
+  if (!blood_point) {
+    // A broken template: said once, then the bar falls back to a place above the feet.
+    const std::string text = obj.name() + "  blood_point为空";
+    fh::log().error("HeroScript: {}", text);
+    ToastScript::show(text);
+  }
 
   GameUIScript* hud = GameUIScript::s_instance.get();
   if (hud && hud->bloods_trans) {
@@ -509,23 +542,23 @@ void HeroScript::start() {
 
 void HeroScript::update() {
   GameScript* game = GameScript::s_instance.get();
-  if (!game || !game->isStart || isDie) return;
+  if (!game || !game->isFighting() || isDie) return;
 
   // 1. The health bar follows the hero on the HUD.
   Global* root = Global::s_instance.get();
   fh::Camera* camera = root ? root->camera_world.get() : nullptr;
   fh::GameObject* bar = blood_trans.get();
+  // The local hero's bar is drawn over the enemies' bars that come near it.
+  if (bar && isSelf) bar->setAsLastSibling();
   if (fh::GameObject* anchor = blood_point.get()) {
     if (bar && camera) {
       const fh::Vec2 p = CommonUtil::WorldPosToUI(camera, anchor->transform().position());
       bar->transform().setLocalPosition({p.x, p.y, 0});
     }
-  } else {
-    if (bar && camera) {
-      const fh::Vec2 p = CommonUtil::WorldPosToUI(camera, transform().position());
-      bar->transform().setLocalPosition({p.x, p.y + 100.0f, 0});
-    }
-    ToastScript::show(gameObject().name() + "  blood_point为空");
+  } else if (bar && camera) {
+    // No anchor (said once at the start): the bar sits 100 units above the hero's feet.
+    const fh::Vec2 p = CommonUtil::WorldPosToUI(camera, transform().position());
+    bar->transform().setLocalPosition({p.x, p.y + 100.0f, 0});
   }
 
   // 2. The local hero's target, and its marker on the HUD.
@@ -538,14 +571,14 @@ void HeroScript::update() {
   // 3. Mana.
   if (HeroActionBase* action = heroActionBase.get()) action->base_update();
 
-  // 4. Falling: a fixed step per frame. A hero that has left the world (through a gap in a map)
-  // dies as an enemy would, so the battle goes on to the revive and result screens instead of
-  // waiting for ever.
+  // 4. Falling: a fixed step per frame. A hero that has fallen out of the world (through a gap in
+  // a map, below -100) dies as an enemy would, so the battle goes on to its end instead of
+  // waiting for ever. Above the floor there is nothing to die of: a hero up high falls back.
   if (!game->isLoadMap) {
     if (fh::CharacterController* controller = character.get(); controller && !controller->isGrounded()) {
       controller->move({0, -10, 0});
       const float y = transform().position().y;
-      if ((y < -100 || y > 100) && !isDie) {
+      if (y < -100 && !isDie) {
         fh::log().warn("HeroScript: '{}' left the world at height {}; it dies", gameObject().name(), y);
         changeHPShield(-hpShield);
         changeBlood(-cur_hp);
@@ -561,7 +594,7 @@ void HeroScript::update() {
 void HeroScript::onControllerColliderHit(const fh::ControllerHit& contact) {
   if (!contact.collider || !contact.gameObject().compareTag("TP")) return;
   GameScript* game = GameScript::s_instance.get();
-  if (!game) return;
+  if (!game || game->isGameOver) return;
   if (game->gameMode == GameMode::Single) {
     contact.collider->setEnabled(false);
     game->loadNextMap();

@@ -137,6 +137,8 @@ public:
   void submitState() {}
   // Run clip event: footstep sound.
   void onFootStep();
+  // The battle has ended: the turn and the action under way stop and the hero stands idle.
+  void standStill();
 
   // Dress a hero object, in battle or on the menu's stage: the skin's material in use by heroId
   // on the child "skin", and of every weapon mount of its BindObj only "Weapons_" + weaponId shown

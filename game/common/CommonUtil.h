@@ -62,9 +62,6 @@ public:
   // The world point on the UI plane under a screen point (origin bottom-left); z is 0.
   static fh::Vec3 TouchPosToWorldPos(fh::Vec2 screenPos);
 
-  // A copy of a UI object under parent, named name: its rectangle, scale, image, text and, the
-  // same way, its children (enough for the row templates of lists). The copy is active.
-  static fh::GameObject* copyUiObject(const fh::GameObject& src, fh::GameObject* parent, const std::string& name);
   // The clip the animator plays on its base layer (while cross-fading: the clip faded into); "" for none.
   static std::string getCurrentAnimatorName(const fh::Animator* animator);
 };

@@ -1,5 +1,7 @@
 #include "game/shell/RankLayer.h"
 
+#include "engine/core/prefab.h"
+
 #include "engine/core/log.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
@@ -36,10 +38,12 @@ void RankLayer::start() {
   } else {
     for (const RankData& d : dataList) {
       // Named by rank ("item1".."item10"), so that each row can be found by its path.
-      fh::GameObject* row = CommonUtil::copyUiObject(*item, content, "item" + std::to_string(d.mingci));
-      setChildText(row, "mingci", std::to_string(d.mingci));
-      setChildText(row, "name", d.name);
-      setChildText(row, "guanqia", "关卡" + std::to_string(d.guanqia));
+      fh::Ref<fh::GameObject> row = fh::Prefab::clone(*item, content);
+      row->setName("item" + std::to_string(d.mingci));
+      row->setActive(true);
+      setChildText(row.get(), "mingci", std::to_string(d.mingci));
+      setChildText(row.get(), "name", d.name);
+      setChildText(row.get(), "guanqia", "关卡" + std::to_string(d.guanqia));
       // The first three wear a medal behind their rank.
       fh::GameObject* badge = row->findChild("badge");
       auto* image = badge ? badge->getComponent<fh::Image>() : nullptr;

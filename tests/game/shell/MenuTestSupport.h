@@ -34,25 +34,7 @@
 
 namespace menu_test {
 
-inline void resetMenuState() {
-  shell_test::resetShellState();
-  MainLayer::s_instance = {};
-  ChoiceModeLayer::s_instance = {};
-  ChoiceMapLayer::s_instance = {};
-  RankLayer::s_instance = {};
-  SetLayer::s_instance = {};
-  HeroLayer::s_instance = {};
-  AchievementLayer::s_instance = {};
-  ShopLayer::s_instance = {};
-  GameScript::s_instance = {};
-  GameUIScript::s_instance = {};
-  GameExitLayer::s_instance = {};
-  RockerScript::s_instance = {};
-  CameraTrack::s_instance = {};
-  EnemyManager::list.clear();
-  UserData::setMaterialChangedHandler({});
-  resetAllTables();
-}
+inline void resetMenuState() { shell_test::resetShellState(); }
 
 class MenuTest : public ::testing::Test {
 protected:
