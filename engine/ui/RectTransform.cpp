@@ -68,10 +68,13 @@ Vec2 RectTransform::anchorReference(Vec2 ps, Vec2 pp) const {
 }
 
 Vec2 RectTransform::anchoredPosition() const {
+  Vec3 lp = transform().localPosition();
+  // Not yet placed in its parent (inactive since the template made it): the template's position
+  // is still the anchored one.
+  if (!haveRef_ && fromTemplate_) return {lp.x, lp.y};
   Vec2 ps, pp;
   parentInfo(ps, pp);
   Vec2 ref = anchorReference(ps, pp);
-  Vec3 lp = transform().localPosition();
   return {lp.x - ref.x, lp.y - ref.y};
 }
 

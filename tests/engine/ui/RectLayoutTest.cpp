@@ -37,6 +37,26 @@ TEST_F(RectLayout, AnchorsPivotsAndPositionsPlaceTheRectangle) {
   EXPECT_FALSE(world->log().contains("[error]")) << world->log().lines().front();
 }
 
+// A list row template kept inactive is read before it was ever laid out (its copies are made from
+// it): its children must report the anchored positions the template gives them.
+TEST_F(RectLayout, AnInactiveTemplatesChildrenReportTheirTemplatePositions) {
+  auto* row = make(R"({"name": "row", "active": false, "rect": {"size": [160, 300], "anchor": [0.5, 1], "pivot": [0.5, 1]},
+                       "children": [{"name": "icon", "rect": {"size": [100, 100], "position": [0, 76]}},
+                                    {"name": "corner", "rect": {"size": [10, 10], "anchor": "topLeft", "position": [5, -5]}}]})",
+                   canvas);
+  ASSERT_NE(row, nullptr);
+  const Vec2 icon = row->findChild("icon")->getComponent<RectTransform>()->anchoredPosition();
+  const Vec2 corner = row->findChild("corner")->getComponent<RectTransform>()->anchoredPosition();
+  EXPECT_NEAR(icon.x, 0, 1e-3);
+  EXPECT_NEAR(icon.y, 76, 1e-3);
+  EXPECT_NEAR(corner.x, 5, 1e-3);
+  EXPECT_NEAR(corner.y, -5, 1e-3);
+  row->setActive(true);  // laid out now: the same answers
+  world->step();
+  EXPECT_NEAR(row->findChild("icon")->getComponent<RectTransform>()->anchoredPosition().y, 76, 1e-3);
+  EXPECT_NEAR(row->findChild("corner")->getComponent<RectTransform>()->canvasCentre().x, -80 + 5, 1e-3);
+}
+
 TEST_F(RectLayout, TransformScaleAndParentsCompose) {
   auto* parent = make(R"({"name": "p", "rect": {"size": [400, 200], "position": [100, 0]}, "transform": {"scale": 2}})", canvas);
   auto* child = make(R"({"name": "c", "rect": {"size": [10, 10], "position": [20, 0]}})", parent);
