@@ -36,6 +36,9 @@ public:
   static void splitStr(const std::string& str, std::vector<std::string>& list, char c);
   // splitStr, returning whether str ends with c, i.e. whether every appended piece is complete.
   static bool splitStrIsPerfect(const std::string& str, std::vector<std::string>& list, char c);
+  // The float text shown to players: at most 7 significant digits, shortest form, fixed point
+  // (0.15f * 100 gives "15", 12.5f gives "12.5").
+  static std::string floatText(float num);
   // num with exactly weishu decimals, the surplus cut off (never rounded): 2.75, 1 -> "2.7".
   static std::string baoliuxiaoshu(float num, int weishu);
 
@@ -62,8 +65,9 @@ public:
   // The world point on the UI plane under a screen point (origin bottom-left); z is 0.
   static fh::Vec3 TouchPosToWorldPos(fh::Vec2 screenPos);
 
-  // A copy of a UI object under parent, named name: its rectangle, scale, image, text and, the
-  // same way, its children (enough for the row templates of lists). The copy is active.
+  // A copy of a UI object under parent, named name: its rectangle, scale, image, text, button (its
+  // look, without listeners or bindings) and, the same way, its children (enough for the row
+  // templates of lists). The copy is active.
   static fh::GameObject* copyUiObject(const fh::GameObject& src, fh::GameObject* parent, const std::string& name);
   // The clip the animator plays on its base layer (while cross-fading: the clip faded into); "" for none.
   static std::string getCurrentAnimatorName(const fh::Animator* animator);
