@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/tween/Tween.h"
 #include "game/common/AtlasUtil.h"
 #include "game/common/CommonUtil.h"
 #include "game/progression/ProgressionUi.h"
@@ -13,6 +14,7 @@ FH_REGISTER_COMPONENT(RewardLayer)
 namespace {
 
 constexpr float kSlotSpacing = 190.0f;  // between the centres of shown slots
+constexpr float kRaysTurnSeconds = 16.0f;
 
 std::string slotPath(int k) { return "bg/rewards/item_" + std::to_string(k); }
 
@@ -29,7 +31,19 @@ RewardLayer* RewardLayer::showRewards(const std::string& rewards) {
   return popup;
 }
 
-void RewardLayer::start() { LayerManager::layerShowAni(gameObject().findChild("bg")); }
+void RewardLayer::start() {
+  LayerManager::layerShowAni(gameObject().findChild("bg"));
+  // The rays behind the rewards turn slowly while the popup is open (they die with it).
+  if (fh::GameObject* rays = gameObject().findChild("bg/rays")) {
+    fh::Ref<fh::GameObject> raysRef = rays->ref();
+    fh::Tween::value(0.0f, -360.0f, kRaysTurnSeconds, [raysRef](float angle) {
+      if (fh::GameObject* r = raysRef.get()) r->transform().setLocalEulerAngles({0, 0, angle});
+    })
+        .setEase(fh::Ease::Linear)
+        .setLoops(-1)
+        .setTarget(rays);
+  }
+}
 
 void RewardLayer::init(const std::string& rewards) {
   if (rewards.empty()) return;
