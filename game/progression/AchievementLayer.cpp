@@ -86,10 +86,7 @@ std::string AchievementLayer::descriptionOf(const AchievementData& row) {
 
 void AchievementLayer::onCreated() {
   s_instance = ref<AchievementLayer>();
-  fh::Ref<AchievementLayer> self = ref<AchievementLayer>();
-  languageListener_ = LanguageManager::addListener([self] {
-    if (AchievementLayer* page = self.get()) page->refreshTexts();
-  });
+  languageListener_ = progression::refreshTextsOnLanguageSwitch(*this);
 }
 
 void AchievementLayer::onDestroyed() { LanguageManager::removeListener(languageListener_); }

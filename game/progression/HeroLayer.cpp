@@ -212,10 +212,7 @@ void HeroLayer::reflect(fh::Reflect<HeroLayer>& r) {
 
 void HeroLayer::onCreated() {
   s_instance = ref<HeroLayer>();
-  fh::Ref<HeroLayer> self = ref<HeroLayer>();
-  languageListener_ = LanguageManager::addListener([self] {
-    if (HeroLayer* page = self.get()) page->refreshTexts();
-  });
+  languageListener_ = progression::refreshTextsOnLanguageSwitch(*this);
 }
 
 void HeroLayer::onDestroyed() { LanguageManager::removeListener(languageListener_); }

@@ -48,10 +48,7 @@ void ShopLayer::reflect(fh::Reflect<ShopLayer>& r) { r.handler("onInvokeSecond",
 
 void ShopLayer::onCreated() {
   s_instance = ref<ShopLayer>();
-  fh::Ref<ShopLayer> self = ref<ShopLayer>();
-  languageListener_ = LanguageManager::addListener([self] {
-    if (ShopLayer* page = self.get()) page->refreshTexts();
-  });
+  languageListener_ = progression::refreshTextsOnLanguageSwitch(*this);
 }
 
 void ShopLayer::onDestroyed() { LanguageManager::removeListener(languageListener_); }

@@ -36,6 +36,7 @@
 #include "game/shell/MainLayer.h"
 #include "game/shell/ToastScript.h"
 #include "support/harness.h"
+#include "tests/game/data/UserDataFixture.h"
 
 namespace progression_test {
 
@@ -52,13 +53,7 @@ inline void resetState() {
   ToastScript::s_canvas = {};
   PlatformUtil::s_instance.reset();
   AudioScript::toastHook = nullptr;
-  UserData::resetInstance();
-  UserData::setToastHandler({});
-  UserData::setMaterialChangedHandler({});
-  resetAllTables();
-  LanguageManager::reset();
-  fh::KeyValueStore::resetShared();
-  fh::CredentialStore::resetShared(fh::CredentialStore::Backend::File);
+  userdata_test::resetProfileState();
 }
 
 class ProgressionTest : public ::testing::Test {
