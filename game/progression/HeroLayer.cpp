@@ -414,6 +414,8 @@ void HeroLayer::onClickSureXiDian() {
   onClickCloseXiDianDialog();
 }
 
+bool HeroLayer::isResetDialogShown() const { return !dialogClosing_ && isShown(panel_dialog.get()); }
+
 void HeroLayer::onClickCloseXiDianDialog() {
   playSound(kClickSound);
   fh::GameObject* dialog = panel_dialog.get();

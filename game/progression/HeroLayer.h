@@ -67,6 +67,7 @@ public:
   void onClickXiDian();
   void onClickSureXiDian();
   void onClickCloseXiDianDialog();
+  bool isResetDialogShown() const;
 
   // ---- skins, weapons, skill (rebuilt from the tables and the profile on every call) ----
   void loadSkin(int heroId);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input.h"
 #include "tests/game/progression/ProgressionTestSupport.h"
 
 namespace {
@@ -135,6 +136,13 @@ TEST_F(AchievementLayerTest, TheRewardPopupFillsOneToThreeSlotsAndClosesWhenTapp
     world->runFor(0.5f);
     EXPECT_FALSE(ref) << "gone after its shrink-out";
   }
+
+  // Escape on the desktop closes it the same way.
+  fh::Ref<fh::GameObject> byKey = RewardLayer::showRewards("1:5")->gameObject().ref();
+  world->runFor(0.5f);
+  fh::Input::instance().scripted().key("Escape");
+  world->runFor(0.6f);
+  EXPECT_FALSE(byKey);
 
   RewardLayer* empty = RewardLayer::showRewards("");
   ASSERT_NE(empty, nullptr);

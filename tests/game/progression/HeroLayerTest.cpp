@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input.h"
 #include "game/shell/Consts.h"
 #include "game/shell/GuideFingerLayer.h"
 #include "game/shell/GuideTalkLayer.h"
@@ -237,6 +238,20 @@ TEST_F(HeroLayerTest, TheResetReturnsEveryPointForAHundredDiamonds) {
       EXPECT_EQ(toasts(), std::vector<std::string>{"钻石不足"});
     }
   }
+}
+
+TEST_F(HeroLayerTest, EscapeClosesTheResetDialogAndChangesNothing) {
+  startMenu({{"material_2", 500}});
+  HeroLayer* page = openHero();
+  ASSERT_NE(page, nullptr);
+  page->onClickXiDian();
+  world->runFor(0.5f);
+  ASSERT_TRUE(page->isResetDialogShown());
+  fh::Input::instance().scripted().key("Escape");
+  world->runFor(0.6f);
+  EXPECT_FALSE(shown(page->panel_dialog.get(), ""));
+  EXPECT_EQ(material(MaterialType::Diamond), 500);
+  EXPECT_TRUE(HeroLayer::s_instance) << "the page stays";
 }
 
 TEST_F(HeroLayerTest, OpeningAtGuideStepThreeRunsTheTenHeroStepsAndEndsTheTutorial) {
