@@ -627,7 +627,8 @@ void HeroLayer::runGuide() {
   // A finger on a child of the page; its tap runs the step after it.
   auto finger = [self](const char* path, std::function<void()> next) {
     HeroLayer* page = self.get();
-    fh::GameObject* target = page ? page->gameObject().findChild(path) : nullptr;
+    if (!page) return;  // the page was closed: its part of the tutorial runs again when it opens next
+    fh::GameObject* target = page->gameObject().findChild(path);
     fh::GameObject* shown = target ? LayerManager::showLayer(LayerManager::Layer::GuideFingerLayer, true, false) : nullptr;
     auto* layer = shown ? shown->getComponent<GuideFingerLayer>() : nullptr;
     if (!layer) {

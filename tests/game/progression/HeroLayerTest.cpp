@@ -310,6 +310,23 @@ TEST_F(HeroLayerTest, OpeningAtGuideStepThreeRunsTheTenHeroStepsAndEndsTheTutori
   EXPECT_EQ(world->find("Canvas_High/GuideFingerLayer"), nullptr);
 }
 
+TEST_F(HeroLayerTest, LeavingThePageMidwayKeepsTheStepSoThePartRunsAgain) {
+  startMenu({{"guideStep", 3}});
+  ASSERT_NE(openHero(), nullptr);
+  world->runFor(0.5f);
+  auto* talk = world->findComponent<GuideTalkLayer>("Canvas_High/GuideTalkLayer");
+  ASSERT_NE(talk, nullptr);
+  closePages();  // the player leaves for the main tab while the talk box is open
+  for (int taps = 0; taps < 10 && !talk->isFinished; ++taps) talk->showTalk();
+  world->runFor(0.5f);
+  EXPECT_EQ(world->find("Canvas_High/GuideFingerLayer"), nullptr) << "nothing to point at";
+  EXPECT_EQ(user().getGuideStep(), GuideStep::FirstEnterHeroLayer);
+
+  ASSERT_NE(openHero(), nullptr);
+  world->runFor(0.5f);
+  EXPECT_NE(world->find("Canvas_High/GuideTalkLayer"), nullptr) << "the hero part starts over";
+}
+
 TEST_F(HeroLayerTest, AtAnyOtherGuideStepNoTutorialRuns) {
   for (int step : {2, 4}) {
     SCOPED_TRACE(step);
