@@ -1,8 +1,23 @@
 #include "app/script/ProgramState.h"
 
+#include <optional>
+#include <string_view>
+
+#include "game/data/TableCells.h"
 #include "game/data/UserData.h"
 
 namespace fh::app {
+
+namespace {
+
+// The id after a field's prefix ("heroPoint2" -> 2); none when field does not start with prefix and
+// a whole number follows.
+std::optional<int> suffixId(const std::string& field, std::string_view prefix) {
+  if (field.size() <= prefix.size() || field.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  return TableCells::parseInt(std::string_view(field).substr(prefix.size()));
+}
+
+}  // namespace
 
 Value readProgramState(const std::string& state, const std::string& field) {
   if (state != "UserData") return {};
@@ -17,6 +32,18 @@ Value readProgramState(const std::string& state, const std::string& field) {
   if (field == "name") return user->name;
   if (field == "gold") return user->getMaterial(MaterialType::Gold);
   if (field == "diamond") return user->getMaterial(MaterialType::Diamond);
+  if (field == "talent") return user->getMaterial(MaterialType::Talent);
+  // Per hero, skin, weapon or achievement: the prefix and the id, as the store keys name them.
+  if (auto id = suffixId(field, "heroPoint")) {
+    auto it = user->allHeroAddPoint.find(*id);
+    return it != user->allHeroAddPoint.end() ? Value(it->second) : Value{};
+  }
+  if (auto id = suffixId(field, "heroCurUseSkin")) return user->getHeroCurUseSkin(*id);
+  if (auto id = suffixId(field, "heroCurUseWeapon")) return user->getHeroCurUseWeapon(*id);
+  if (auto id = suffixId(field, "heroCurSkillLevel")) return user->getHeroCurSkillLevel(*id);
+  if (auto id = suffixId(field, "achievement")) return user->checkAchievementIsGet(*id);
+  if (auto id = suffixId(field, "skin")) return user->isUnlockSkin(*id);
+  if (auto id = suffixId(field, "weapon")) return user->isUnlockWeapon(*id);
   return {};
 }
 

@@ -7,7 +7,9 @@
 namespace fh::app {
 
 // UserData.<field>: guideStep, curMapId, curUseHeroId, userExp, userLevel, killEnemy, name, gold,
-// diamond. None for any other state or field.
+// diamond, talent; per id (as the store keys name them): heroPoint<hero> (the talent string),
+// heroCurUseSkin<hero>, heroCurUseWeapon<hero>, heroCurSkillLevel<hero>, achievement<id> (claimed),
+// skin<id>, weapon<id> (owned). None for any other state or field.
 Value readProgramState(const std::string& state, const std::string& field);
 
 }  // namespace fh::app

@@ -4,6 +4,7 @@
 #include "engine/ui/UiSpace.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 
 #include <chrono>
@@ -20,9 +21,10 @@ namespace {
 
 using SystemClock = std::chrono::system_clock;
 
-// The float text shown to players: at most 7 significant digits, shortest form, always written
-// out in fixed point. An exponent form ("1E-05") would make the decimal cutting meaningless.
-std::string floatText(float num) {
+}  // namespace
+
+// An exponent form ("1E-05") would make the decimal cutting meaningless, so it is never used.
+std::string CommonUtil::floatText(float num) {
   if (num == 0) return "0";  // no "-0"
   // "%.6e": one digit before the point and six after, i.e. 7 significant digits, rounded.
   char buf[64];
@@ -46,8 +48,6 @@ std::string floatText(float num) {
   }
   return negative ? "-" + out : out;
 }
-
-}  // namespace
 
 int64_t CommonUtil::getTimeStamp_Millisecond() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SystemClock::now().time_since_epoch()).count();

@@ -36,6 +36,9 @@ public:
   static void splitStr(const std::string& str, std::vector<std::string>& list, char c);
   // splitStr, returning whether str ends with c, i.e. whether every appended piece is complete.
   static bool splitStrIsPerfect(const std::string& str, std::vector<std::string>& list, char c);
+  // The float text shown to players: at most 7 significant digits, shortest form, fixed point
+  // (0.15f * 100 gives "15", 12.5f gives "12.5").
+  static std::string floatText(float num);
   // num with exactly weishu decimals, the surplus cut off (never rounded): 2.75, 1 -> "2.7".
   static std::string baoliuxiaoshu(float num, int weishu);
 

@@ -20,6 +20,7 @@
 #include "game/data/UserLevelEntity.h"
 #include "game/progression/AchievementLayer.h"
 #include "game/progression/HeroLayer.h"
+#include "game/progression/RewardLayer.h"
 #include "game/progression/ShopLayer.h"
 #include "game/shell/ChoiceMapLayer.h"
 #include "game/shell/ChoiceModeLayer.h"
@@ -590,7 +591,15 @@ bool MainLayer::closeTopPopup() {
       map->onClickClose();
       return true;
     }
+    if (auto* reward = layer->getComponent<RewardLayer>()) {
+      reward->onClickClose();
+      return true;
+    }
     if (layer == &gameObject()) break;  // nothing above the menu to close
+  }
+  if (HeroLayer* heroPage = HeroLayer::s_instance.get(); heroPage && heroPage->isResetDialogShown()) {
+    heroPage->onClickCloseXiDianDialog();
+    return true;
   }
   fh::GameObject* panel = expInfoPanel.get();
   if (panel && panel->transform().localScale().x > 0) {

@@ -140,7 +140,8 @@ private:
   // A page tab: camera, tab change, pages closed, the page shown (unless it is shown already).
   bool showPage(BottomTab tab, LayerManager::Layer page, bool pageShown, fh::Vec3 cameraPos, fh::Vec3 cameraRot,
                 float duration);
-  // Escape: closes the topmost popup of the menu (mode choice, map choice, exp panel).
+  // Escape: closes the topmost popup of the menu (mode choice, map choice, reward popup, the hero
+  // page's reset dialog, exp panel).
   bool closeTopPopup();
   void runFirstEnterGuide();
   void runSecondEnterGuide();

@@ -652,6 +652,22 @@ TEST(ScriptState, TheProfileIsReadableByName) {
   EXPECT_EQ(fh::app::readProgramState("UserData", "curMapId").asInt(), 3);
   EXPECT_TRUE(fh::app::readProgramState("UserData", "bogus").isNone());
   EXPECT_TRUE(fh::app::readProgramState("Profile", "guideStep").isNone());
+
+  // Per-id fields, named as the store keys are (memory only here: nothing is stored).
+  user->allHeroAddPoint[2] = "0:1:0:0:0:";
+  user->allHeroCurUseSkin[2] = 6;
+  user->allHeroCurSkillLevel[2] = 3;
+  user->hasGetAchievement.push_back(4);
+  user->unlockWeaponList.push_back(7);
+  EXPECT_EQ(fh::app::readProgramState("UserData", "heroPoint2").asString(), "0:1:0:0:0:");
+  EXPECT_EQ(fh::app::readProgramState("UserData", "heroCurUseSkin2").asInt(), 6);
+  EXPECT_EQ(fh::app::readProgramState("UserData", "heroCurSkillLevel2").asInt(), 3);
+  EXPECT_TRUE(fh::app::readProgramState("UserData", "achievement4").asBool());
+  EXPECT_FALSE(fh::app::readProgramState("UserData", "achievement5").asBool());
+  EXPECT_TRUE(fh::app::readProgramState("UserData", "weapon7").asBool());
+  EXPECT_FALSE(fh::app::readProgramState("UserData", "skin7").asBool());
+  for (const char* bad : {"heroPoint", "heroPoint9", "skinx", "achievement-"})
+    EXPECT_TRUE(fh::app::readProgramState("UserData", bad).isNone()) << bad;
   UserData::resetInstance();
   EXPECT_TRUE(fh::app::readProgramState("UserData", "guideStep").isNone()) << "no profile, no state";
 }
