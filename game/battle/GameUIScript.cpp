@@ -14,6 +14,7 @@
 #include "game/common/AudioScript.h"
 #include "game/common/CommonUtil.h"
 #include "game/common/RandomUtil.h"
+#include "game/data/LanguageManager.h"
 #include "game/data/Tables.h"
 #include "game/enemies/EnemyScript.h"
 #include "game/shell/Consts.h"
@@ -31,6 +32,7 @@ void GameUIScript::reflect(fh::Reflect<GameUIScript>& r) {
       .field("atkTargetJianTou", &GameUIScript::atkTargetJianTou)
       .field("curGuanQia", &GameUIScript::curGuanQia)
       .field("nextGuanQia", &GameUIScript::nextGuanQia)
+      .field("text_mapName", &GameUIScript::text_mapName)
       .handler("onClickBack", &GameUIScript::onClickBack)
       .handler("onClickPause", &GameUIScript::onClickPause)
       .handler("onClickSet", &GameUIScript::onClickSet);
@@ -166,6 +168,14 @@ void GameUIScript::setGuanQiaUI(int guanqia, fh::GameObject* trans) {
 void GameUIScript::setGuanQia(int guanqia) {
   setGuanQiaUI(guanqia, curGuanQia.get());
   setGuanQiaUI(guanqia + 1, nextGuanQia.get());
+  showMapName();
+}
+
+void GameUIScript::showMapName() {
+  fh::Text* text = text_mapName.get();
+  if (!text) return;
+  const MapData* map = MapEntity::getInstance()->getDataById(GameScript::s_instance ? GameScript::s_instance->cur_Theme : 1);
+  text->setText(map ? LanguageManager::getValueByKey(map->name) : std::string());
 }
 
 void GameUIScript::setAtkTarget(fh::GameObject* enemy) {
@@ -225,7 +235,10 @@ void GameUIScript::update() {
   onClickBack();
 }
 
-void GameUIScript::onCreated() { s_instance = ref<GameUIScript>(); }
+void GameUIScript::onCreated() {
+  s_instance = ref<GameUIScript>();
+  LanguageManager::addListener(*this, [this] { showMapName(); });
+}
 
 void GameUIScript::start() {
   if (!Consts::isAdaptLiuHai) return;

@@ -11,7 +11,8 @@
 
 namespace fh {
 class Image;
-}
+class Text;
+}  // namespace fh
 
 // Style of a floating combat text.
 enum class MoveTextType : int32_t {
@@ -35,12 +36,14 @@ public:
   fh::Ref<fh::GameObject> atkTargetJianTou;   // marker over the local hero's target
   fh::Ref<fh::GameObject> curGuanQia;         // badge of the current level ("Text", "icon_boss")
   fh::Ref<fh::GameObject> nextGuanQia;        // badge of the next level
+  fh::Ref<fh::Text> text_mapName;             // the theme's name under the badges
 
   // A floating text over the world position of trans; lives 0.6 s.
   void showMoveText(fh::GameObject* trans, const std::string& str, MoveTextType type);
   // Level number or boss icon of level guanqia of the current theme on badge trans; hidden when
   // guanqia is 0 or below or beyond the theme's last level.
   void setGuanQiaUI(int guanqia, fh::GameObject* trans);
+  // Both badges, and the theme's name in the current language.
   void setGuanQia(int guanqia);
   // Marker over the enemy's health bar; none hides it.
   void setAtkTarget(fh::GameObject* enemy);
@@ -65,4 +68,7 @@ public:
   void update() override;
 
   static void reflect(fh::Reflect<GameUIScript>& r);
+
+private:
+  void showMapName();
 };
