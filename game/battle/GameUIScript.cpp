@@ -168,7 +168,6 @@ void GameUIScript::setGuanQiaUI(int guanqia, fh::GameObject* trans) {
 void GameUIScript::setGuanQia(int guanqia) {
   setGuanQiaUI(guanqia, curGuanQia.get());
   setGuanQiaUI(guanqia + 1, nextGuanQia.get());
-  showMapName();
 }
 
 void GameUIScript::showMapName() {
@@ -241,6 +240,7 @@ void GameUIScript::onCreated() {
 }
 
 void GameUIScript::start() {
+  showMapName();  // the battle is set up by now: its theme is known
   if (!Consts::isAdaptLiuHai) return;
   const float a = CommonUtil::notchHeightInCanvas();
   if (a <= 0) return;

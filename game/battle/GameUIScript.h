@@ -43,7 +43,6 @@ public:
   // Level number or boss icon of level guanqia of the current theme on badge trans; hidden when
   // guanqia is 0 or below or beyond the theme's last level.
   void setGuanQiaUI(int guanqia, fh::GameObject* trans);
-  // Both badges, and the theme's name in the current language.
   void setGuanQia(int guanqia);
   // Marker over the enemy's health bar; none hides it.
   void setAtkTarget(fh::GameObject* enemy);
@@ -62,7 +61,7 @@ public:
   bool isPopupOpen() const;
 
   void onCreated() override;
-  // Grows "top" by the notch height when notch adaptation is on.
+  // Shows the theme's name; grows "top" by the notch height when notch adaptation is on.
   void start() override;
   // Desktop: Escape asks to leave the battle, as the back button does, unless a popup is up.
   void update() override;
