@@ -237,20 +237,22 @@ void Text::build(const Key& k) {
   }
 
   if ((k.overflow == "ellipsis" || k.overflow == "ellipsisStart") && r.w > 0) {
-    const float dotsAdv = lib.available() ? lib.glyph(U'…', k.pixelSize).advance * upp : 0;
+    // Three full stops: they sit on the baseline in Latin and Chinese text alike (the CJK font
+    // centres its ellipsis glyph).
+    const float dotAdv = lib.available() ? lib.glyph(U'.', k.pixelSize).advance * upp : 0;
+    const float dotsAdv = 3 * dotAdv;
     const bool cutStart = k.overflow == "ellipsisStart";
     for (size_t li = 0; li < lines.size(); ++li) {
       auto& line = lines[li];
       if (widths[li] <= r.w + 0.01f || line.empty()) continue;
-      Item dots{U'…', dotsAdv, cutStart ? line.front().color : line.back().color,
-                cutStart ? line.front().hasColor : line.back().hasColor};
+      const Item& edge = cutStart ? line.front() : line.back();
+      const std::vector<Item> dots(3, Item{U'.', dotAdv, edge.color, edge.hasColor});
       while (!line.empty() && widths[li] + dotsAdv > r.w + 0.01f) {
         widths[li] -= cutStart ? line.front().adv : line.back().adv;
         if (cutStart) line.erase(line.begin());
         else line.pop_back();
       }
-      if (cutStart) line.insert(line.begin(), dots);
-      else line.push_back(dots);
+      line.insert(cutStart ? line.begin() : line.end(), dots.begin(), dots.end());
       widths[li] += dotsAdv;
     }
   }

@@ -37,7 +37,7 @@ public:
   Color shadowColor{0, 0, 0, 0.5f};
   Vec2 shadowOffset{2, -2};
   // A line wider than the rectangle: "visible" draws past its edges; "ellipsis" cuts its end and
-  // "ellipsisStart" its beginning, putting "…" in place of what was cut (the text itself keeps
+  // "ellipsisStart" its beginning, putting "..." in place of what was cut (the text itself keeps
   // every character).
   std::string overflow = "visible";
 
