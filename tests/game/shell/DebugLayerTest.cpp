@@ -28,14 +28,6 @@ protected:
     ASSERT_NE(obj, nullptr) << path;
     obj->getComponent<fh::Button>()->click();
   }
-  // A battle with the hero of the profile, past its loading cover.
-  GameScript* startBattle() {
-    MainLayer* menu = MainLayer::s_instance.get();
-    if (!menu) return nullptr;
-    menu->enterGame(GameMode::Single);
-    world->runFor(2.5f);
-    return GameScript::s_instance.get();
-  }
 };
 
 TEST_F(DebugLayerTest, TheFrameRateButtonCyclesSixtyTenThirtySixty) {
@@ -139,8 +131,7 @@ TEST_F(DebugLayerTest, BattleButtonsOutsideABattleOnlySaySo) {
 }
 
 TEST_F(DebugLayerTest, InABattleTheButtonsActOnTheHeroTheEnemiesAndTheLevelCounter) {
-  ASSERT_NE(menuAfterSplash(), nullptr);
-  GameScript* battle = startBattle();
+  GameScript* battle = battleFromMenu();
   ASSERT_NE(battle, nullptr);
   HeroScript* hero = battle->myHeroScript.get();
   ASSERT_NE(hero, nullptr);

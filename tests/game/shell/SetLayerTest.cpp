@@ -119,11 +119,7 @@ TEST_F(SetLayerTest, SoundGoesOffWithoutAClickAndComesBackWithOne) {
 }
 
 TEST_F(SetLayerTest, MusicSwitchedOnInABattleStartsTheMenuMusicQuieter) {
-  MainLayer* menu = menuAfterSplash();
-  ASSERT_NE(menu, nullptr);
-  menu->enterGame(GameMode::Single);
-  world->runFor(0.5f);
-  ASSERT_TRUE(GameScript::s_instance);
+  ASSERT_NE(battleFromMenu(), nullptr);
   ASSERT_FALSE(audio()->m_musicPlayer->isPlaying()) << "the battle stops the menu music";
   GameUIScript* hud = GameUIScript::s_instance.get();
   ASSERT_NE(hud, nullptr);
@@ -299,10 +295,7 @@ TEST_F(SetLayerTest, ChoosingEnglishRelabelsTheOpenMenuAndPopupAndNewScreens) {
 }
 
 TEST_F(SetLayerTest, InABattleTheHudAndItsScreensFollowTheSwitch) {
-  MainLayer* menu = menuAfterSplash();
-  ASSERT_NE(menu, nullptr);
-  menu->enterGame(GameMode::Single);
-  world->runFor(2.5f);
+  ASSERT_NE(battleFromMenu(), nullptr);
   ASSERT_TRUE(GameUIScript::s_instance);
   EXPECT_EQ(textAt("Canvas/GameUILayer/top/mapName"), "迷雾洞窟");
   LayerManager::showLayer(LayerManager::Layer::GamePauseLayer, false, false);

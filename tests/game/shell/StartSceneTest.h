@@ -47,6 +47,15 @@ protected:
     world->runFor(2.7f);
     return MainLayer::s_instance.get();
   }
+  // A battle started from the menu after the splash, as the stage mode starts it, past its loading
+  // cover; none when it did not start.
+  GameScript* battleFromMenu() {
+    MainLayer* menu = menuAfterSplash();
+    if (!menu) return nullptr;
+    menu->enterGame(GameMode::Single);
+    world->runFor(2.5f);
+    return GameScript::s_instance.get();
+  }
   // The settings popup, opened as the menu's button does, after its grow-in.
   SetLayer* openSettings() {
     LayerManager::showLayer(LayerManager::Layer::SetLayer, true, false);
