@@ -42,6 +42,7 @@ std::string usage() {
          "  --level N              with --battle: start on level N of theme 1 (developer shortcut)\n"
          "  --autoplay             with --battle: a bot plays the battle through the joystick and buttons\n"
          "  --debug-keys           the battle's developer keys: Q kills, W invulnerable, Up/Down speed\n"
+         "  --debug-panel          a swipe to the right high on the screen opens the debug panel\n"
          "  --showcase [ui|demo]   the renderer's showcase, the UI's, or the headless engine demo\n"
          "  --help                 this text\n";
 }
@@ -62,6 +63,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     if (a == "--headless") o.headless = true;
     else if (a == "--stats") o.stats = true;
     else if (a == "--debug-keys") o.debugKeys = true;
+    else if (a == "--debug-panel") o.debugPanel = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--frames") {

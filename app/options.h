@@ -21,6 +21,7 @@ struct Options {
   int battleLevel = 1;        // --level: the battle starts on this level of theme 1
   bool autoplay = false;      // the bot plays the battle through pointer input
   bool debugKeys = false;     // the battle's developer keys Q, W, Up, Down
+  bool debugPanel = false;    // the hidden swipe opens the debug panel (Consts::isCanDebug)
   std::string showcase;       // "" none, "scene", "ui"
   bool help = false;
 };

@@ -21,6 +21,7 @@
 #include "game/common/AudioScript.h"
 #include "game/common/RandomUtil.h"
 #include "game/data/GameData.h"
+#include "game/shell/Consts.h"
 #include "game/shell/Global.h"
 
 namespace fh::app {
@@ -75,6 +76,8 @@ int run(const Options& options) {
   }
 
   GameScript::debugKeysEnabled = options.debugKeys;
+  // As shipped the debug gesture is off; this run only.
+  if (options.debugPanel) Consts::isCanDebug = true;
   if (options.battleHero > 0) {
     // The start scene without the menus, then the start of a one-player battle as the menu's stage
     // mode makes it; closing the result brings the menu up as after any battle.

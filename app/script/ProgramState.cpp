@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/engine.h"
+#include "engine/render/RenderSettings.h"
 #include "game/data/TableCells.h"
 #include "game/data/UserData.h"
 
@@ -20,6 +22,12 @@ std::optional<int> suffixId(const std::string& field, std::string_view prefix) {
 }  // namespace
 
 Value readProgramState(const std::string& state, const std::string& field) {
+  if (state == "Engine") {
+    if (!Engine::exists()) return {};
+    if (field == "targetFrameRate") return Engine::current().targetFrameRate();
+    if (field == "qualityLevel") return RenderSettings::current().qualityLevel();
+    return {};
+  }
   if (state != "UserData") return {};
   const UserData* user = UserData::s_instance;
   if (!user) return {};
@@ -30,9 +38,15 @@ Value readProgramState(const std::string& state, const std::string& field) {
   if (field == "userLevel") return user->getUserLevel();
   if (field == "killEnemy") return user->killEnemy;
   if (field == "name") return user->name;
+  if (field == "isOpenMusic") return user->isOpenMusic;
+  if (field == "isOpenSound") return user->isOpenSound;
+  if (field == "isOpenVibrate") return user->isOpenVibrate;
+  if (field == "language") return user->language;
+  if (field == "graphicLevel") return user->graphicLevel;
+  if (field == "fpsLevel") return user->fpsLevel;
+  if (field == "talent") return user->getMaterial(MaterialType::Talent);
   if (field == "gold") return user->getMaterial(MaterialType::Gold);
   if (field == "diamond") return user->getMaterial(MaterialType::Diamond);
-  if (field == "talent") return user->getMaterial(MaterialType::Talent);
   // Per hero, skin, weapon or achievement: the prefix and the id, as the store keys name them.
   if (auto id = suffixId(field, "heroPoint")) {
     auto it = user->allHeroAddPoint.find(*id);

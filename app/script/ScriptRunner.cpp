@@ -65,7 +65,7 @@ std::optional<bool> compareValue(const Value& actual, CompareOp op, const Script
 
 std::string quoteText(const std::string& s) { return formatValue(Value(s)); }
 
-// Positions of an object, local or world, one axis each.
+// Positions of an object, local or world, and its local scale (shown at 1, hidden at 0), one axis each.
 Value transformField(const Transform& t, const std::string& field) {
   const Vec3 local = t.localPosition(), world = t.position();
   if (field == "localX") return local.x;
@@ -74,6 +74,8 @@ Value transformField(const Transform& t, const std::string& field) {
   if (field == "x") return world.x;
   if (field == "y") return world.y;
   if (field == "z") return world.z;
+  if (field == "scaleX") return t.localScale().x;
+  if (field == "scaleY") return t.localScale().y;
   return {};
 }
 
@@ -264,7 +266,7 @@ std::optional<std::string> ScriptRunner::checkExpect(const ScriptCommand& c, Gam
       Value v;
       if (c.component == "Transform") {
         v = transformField(obj->transform(), c.field);
-        if (v.isNone()) return want + "got no Transform field " + c.field + " (localX, localY, localZ, x, y, z)";
+        if (v.isNone()) return want + "got no Transform field " + c.field + " (localX, localY, localZ, x, y, z, scaleX, scaleY)";
       } else {
         Component* comp = obj->getComponent(c.component);
         if (!comp) return want + "got no " + c.component + " on " + c.path;

@@ -69,7 +69,10 @@ private:
   bool sdlStarted_ = false;
   bool padsStarted_ = false;
   std::vector<EventListener> listeners_;
+  bool canVsync_ = false;  // the display offers vsync
+  int swapRate_ = 60;      // the target frame rate the swap interval is set for (a swap every refresh)
   void updateScreenSize();
+  void matchSwapInterval(int fps);
 };
 
 }  // namespace fh

@@ -459,8 +459,9 @@ void Renderer::drawCamera(Camera& cam, int width, int height) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   std::vector<SpriteInstance> inst;
+  const bool blobShadows = RenderSettings::current().quality().blobShadows;
   for (BlobShadow* b : BlobShadow::all()) {
-    if (!cam.sees(b->gameObject().layer())) continue;
+    if (!blobShadows || !cam.sees(b->gameObject().layer())) continue;
     Vec3 c = b->transform().position() + b->offset;
     float size = 2 * b->radius * std::fabs(b->transform().lossyScale().x);
     inst.push_back({c.x, c.y, c.z, size, 0.02f, 0.02f, 0.06f, b->opacity});

@@ -89,16 +89,6 @@ bool parseHighPoint(const std::string& text, fh::Vec3& out) {
   return true;
 }
 
-// The first living, not yet dying enemy of the list.
-EnemyScript* firstLivingEnemy() {
-  for (const auto& r : EnemyManager::list) {
-    fh::GameObject* obj = r.get();
-    if (!obj) continue;
-    if (EnemyScript* e = obj->getComponent<EnemyScript>(); e && !e->isDie) return e;
-  }
-  return nullptr;
-}
-
 bool anyEnemyAlive() {
   for (const auto& r : EnemyManager::list)
     if (r.get()) return true;
@@ -497,7 +487,7 @@ void GameScript::start() {
 
 void GameScript::checkDebugKeys() {
   if (fh::Input::getKeyDown("Q")) {
-    if (EnemyScript* e = firstLivingEnemy()) e->die(nullptr);
+    if (EnemyScript* e = EnemyManager::firstLivingEnemy()) e->die(nullptr);
     return;
   }
   HeroScript* me = myHeroScript.get();

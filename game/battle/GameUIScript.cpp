@@ -20,6 +20,7 @@
 #include "game/common/AudioScript.h"
 #include "game/common/CommonUtil.h"
 #include "game/common/RandomUtil.h"
+#include "game/data/LanguageManager.h"
 #include "game/data/Tables.h"
 #include "game/enemies/EnemyScript.h"
 #include "game/shell/Consts.h"
@@ -37,6 +38,7 @@ void GameUIScript::reflect(fh::Reflect<GameUIScript>& r) {
       .field("atkTargetJianTou", &GameUIScript::atkTargetJianTou)
       .field("curGuanQia", &GameUIScript::curGuanQia)
       .field("nextGuanQia", &GameUIScript::nextGuanQia)
+      .field("text_mapName", &GameUIScript::text_mapName)
       .handler("onClickBack", &GameUIScript::onClickBack)
       .handler("onClickPause", &GameUIScript::onClickPause)
       .handler("onClickSet", &GameUIScript::onClickSet);
@@ -167,6 +169,13 @@ float GameUIScript::barCeiling() const {
   return rt->canvasBounds().y - 30.0f;  // half a bar and a little air
 }
 
+void GameUIScript::showMapName() {
+  fh::Text* text = text_mapName.get();
+  if (!text) return;
+  const MapData* map = MapEntity::getInstance()->getDataById(GameScript::s_instance ? GameScript::s_instance->cur_Theme : 1);
+  text->setText(map ? LanguageManager::getValueByKey(map->name) : std::string());
+}
+
 void GameUIScript::setAtkTarget(fh::GameObject* enemy) {
   if (!atkTargetJianTou) return;
   EnemyScript* script = enemy ? enemy->getComponent<EnemyScript>() : nullptr;
@@ -224,9 +233,13 @@ void GameUIScript::update() {
   onClickBack();
 }
 
-void GameUIScript::onCreated() { s_instance = ref<GameUIScript>(); }
+void GameUIScript::onCreated() {
+  s_instance = ref<GameUIScript>();
+  LanguageManager::addListener(*this, [this] { showMapName(); });
+}
 
 void GameUIScript::start() {
+  showMapName();  // the battle is set up by now: its theme is known
   if (!Consts::isAdaptLiuHai) return;
   const float a = CommonUtil::notchHeightInCanvas();
   if (a <= 0) return;

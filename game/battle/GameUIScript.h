@@ -12,7 +12,8 @@
 
 namespace fh {
 class Image;
-}
+class Text;
+}  // namespace fh
 
 // Style of a floating combat text.
 enum class MoveTextType : int32_t {
@@ -36,6 +37,7 @@ public:
   fh::Ref<fh::GameObject> atkTargetJianTou;   // marker over the local hero's target
   fh::Ref<fh::GameObject> curGuanQia;         // badge of the current level ("Text", "icon_boss")
   fh::Ref<fh::GameObject> nextGuanQia;        // badge of the next level
+  fh::Ref<fh::Text> text_mapName;             // the theme's name under the badges
 
   // A floating text over the world position of trans; lives 0.6 s. Over a hero, heals rise to
   // the right of its health bar and hits to the left (hits taken in their own colour), small heals
@@ -62,7 +64,7 @@ public:
   bool isPopupOpen() const;
 
   void onCreated() override;
-  // Grows "top" by the notch height when notch adaptation is on.
+  // Shows the theme's name; grows "top" by the notch height when notch adaptation is on.
   void start() override;
   // Desktop: Escape asks to leave the battle, as the back button does, unless a popup is up.
   void update() override;
@@ -78,4 +80,5 @@ private:
     int heal = 0;            // the number of a heal text, for adding to it
   };
   std::vector<FloatingText> floating_;
+  void showMapName();
 };

@@ -51,9 +51,16 @@ void ChoiceMapLayer::start() {
     if (!button) continue;
     if (auto* image = button->getComponent<fh::Image>())
       image->setColor(map.id == user->getCurMapId() ? kCurMapTint : fh::Color{1, 1, 1, 1});
-    setText(button, "TextName", LanguageManager::getValueByKey(map.name));
     setText(button, "TextN", std::to_string(user->getPassMapLevel(map.id)) + "/" + std::to_string(map.allLevel));
   }
+  showMapNames();
+  LanguageManager::addListener(*this, [this] { showMapNames(); });
+}
+
+void ChoiceMapLayer::showMapNames() {
+  for (const MapData& map : MapEntity::getInstance()->dataList)
+    if (fh::GameObject* button = gameObject().findChild("bg/btn_map" + std::to_string(map.id)))
+      setText(button, "TextName", LanguageManager::getValueByKey(map.name));
 }
 
 void ChoiceMapLayer::onClickMap(int mapId) {

@@ -23,4 +23,7 @@ public:
 
 private:
   bool isClosing_ = false;
+
+  // The buttons' map names, in the current language; again after every language switch.
+  void showMapNames();
 };

@@ -1,18 +1,22 @@
 #include "game/shell/Global.h"
 
 #include <exception>
+#include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
 #include "engine/core/reflect.h"
 #include "engine/input/input.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
 #include "game/common/AudioScript.h"
 #include "game/common/CommonUtil.h"
 #include "game/data/UserData.h"
 #include "game/platform/PlatformUtil.h"
 #include "game/shell/Consts.h"
+#include "game/shell/DebugLayer.h"
 #include "game/shell/LayerManager.h"
 #include "game/shell/MainLayer.h"
 #include "game/shell/QualityManager.h"
@@ -55,8 +59,18 @@ void Global::onCreated() {
 }
 
 void Global::update() {
-  // The hidden debug swipe: right by more than 100 canvas units, starting and ending at y >= 580.
-  if (Consts::isCanDebug) {
+  if (DebugLayer* panel = DebugLayer::s_instance.get()) {
+    // The panel's frame-rate readout, every ninth frame: the whole part of 1 / this frame's time.
+    if (fpsFlag > 0) {
+      --fpsFlag;
+    } else {
+      const float dt = fh::Time::deltaTime();
+      if (fh::Text* text = panel->Text_fps.get())
+        text->setText("fps:" + std::to_string(dt > 0.0f ? static_cast<int>(1.0f / dt) : 0));
+      fpsFlag = 8;
+    }
+  } else if (Consts::isCanDebug) {
+    // The hidden debug swipe: right by more than 100 canvas units, starting and ending at y >= 580.
     if (fh::Input::getMouseButtonDown(0)) {
       touchBegin = CommonUtil::getCurMousePosToUI(canvas_high.get());
     } else if (fh::Input::getMouseButtonUp(0)) {

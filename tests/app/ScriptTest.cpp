@@ -471,8 +471,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExpectCase{"expect Canvas/Button.Transform.localX == 100", ""},
                       ExpectCase{"expect Canvas/Button.Transform.y == 200", ""},
                       ExpectCase{"expect Canvas/Button.Transform.localZ != 0", "expected Canvas/Button.Transform.localZ != 0, got 0"},
+                      ExpectCase{"expect Canvas/Button.Transform.scaleX == 1", ""},
                       ExpectCase{"expect Canvas/Button.Transform.w == 1",
-                                 "expected Canvas/Button.Transform.w == 1, got no Transform field w (localX, localY, localZ, x, y, z)"},
+                                 "expected Canvas/Button.Transform.w == 1, got no Transform field w (localX, localY, localZ, x, y, z, scaleX, scaleY)"},
                       ExpectCase{"expect Test.level == 4", ""},
                       ExpectCase{"expect Test.level > 4", "expected Test.level > 4, got 4"},
                       ExpectCase{"expect Test.mana == 1", "expected Test.mana == 1, got no readable state Test.mana"}));

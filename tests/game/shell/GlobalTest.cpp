@@ -10,7 +10,9 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiSpace.h"
+#include "engine/ui/Text.h"
 #include "game/shell/Consts.h"
+#include "game/shell/DebugLayer.h"
 #include "game/platform/Platform_Android.h"
 #include "game/platform/ScreenshoUtil.h"
 #include "game/shell/QualityManager.h"
@@ -155,10 +157,7 @@ protected:
     Consts::isCanDebug = false;
     GlobalTest::TearDown();
   }
-  // True when the swipe asked for the debug panel (its template is not shipped yet, so the
-  // request shows up as the logged path).
-  bool swipeOpensPanel(fh::Vec2 from, fh::Vec2 to) {
-    world->log().clear();
+  void swipe(fh::Vec2 from, fh::Vec2 to) {
     auto& input = fh::Input::instance().scripted();
     const fh::Vec2 a = fh::UiSpace::canvasToWindow(from), b = fh::UiSpace::canvasToWindow(to);
     input.press(a.x, a.y);
@@ -167,7 +166,20 @@ protected:
     world->step();
     input.release();
     world->step(2);
-    return logged("Prefabs/Layers/DebugLayer");
+  }
+  int panelsShown() {
+    int n = 0;
+    for (const auto& child : world->find("Canvas_High")->children()) n += child && child->name() == "DebugLayer";
+    return n;
+  }
+  // True when the swipe opened the debug panel; the panel is closed again.
+  bool swipeOpensPanel(fh::Vec2 from, fh::Vec2 to) {
+    swipe(from, to);
+    DebugLayer* panel = DebugLayer::s_instance.get();
+    if (!panel) return false;
+    panel->onClickClose();
+    world->step();
+    return true;
   }
 };
 
@@ -179,6 +191,37 @@ TEST_F(DebugGestureTest, ARightSwipeOfMoreThanOneHundredUnitsHighUpOpensThePanel
   EXPECT_FALSE(swipeOpensPanel({0, 600}, {100, 600}));
   EXPECT_FALSE(swipeOpensPanel({0, 579}, {300, 600}));
   EXPECT_FALSE(swipeOpensPanel({300, 600}, {0, 600}));
+}
+
+TEST_F(DebugGestureTest, WhileThePanelIsShownTheSwipeIsNotWatched) {
+  ASSERT_NE(buildStart(), nullptr);
+  Consts::isCanDebug = true;
+  swipe({0, 600}, {300, 600});
+  ASSERT_TRUE(DebugLayer::s_instance);
+  swipe({-300, 700}, {300, 700});
+  EXPECT_EQ(panelsShown(), 1);
+}
+
+// The panel's frame-rate readout: the whole part of 1 / the frame's time, on every ninth frame.
+TEST_F(GlobalTest, TheDebugPanelShowsTheFrameRateEveryNinthFrame) {
+  ASSERT_NE(buildStart(), nullptr);
+  fh::GameObject* panel = LayerManager::showLayer(LayerManager::Layer::DebugLayer, true, false);
+  ASSERT_NE(panel, nullptr);
+  fh::Text* readout = DebugLayer::s_instance->Text_fps.get();
+  ASSERT_NE(readout, nullptr);
+  struct Case {
+    float dt;
+    const char* text;
+  };
+  // 1/60 held as a float gives 59.99..., cut to 59.
+  for (const Case& c : {Case{0.02f, "fps:50"}, Case{0.04f, "fps:25"}, Case{1.0f / 60.0f, "fps:59"}}) {
+    world->engine().step(c.dt);
+    EXPECT_EQ(readout->getText(), c.text);
+    readout->setText("");
+    for (int i = 0; i < 8; ++i) world->engine().step(c.dt);
+    EXPECT_EQ(readout->getText(), "") << "eight frames without a readout";
+  }
+  EXPECT_EQ(Global::s_instance->fpsFlag, 0);
 }
 
 }  // namespace
