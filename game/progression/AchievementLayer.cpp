@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "game/common/AtlasUtil.h"
 #include "game/common/CommonUtil.h"
+#include "game/data/LanguageManager.h"
 #include "game/data/AchievementEntity.h"
 #include "game/data/MapEntity.h"
 #include "game/data/UserData.h"
@@ -86,10 +87,8 @@ std::string AchievementLayer::descriptionOf(const AchievementData& row) {
 
 void AchievementLayer::onCreated() {
   s_instance = ref<AchievementLayer>();
-  languageListener_ = progression::refreshTextsOnLanguageSwitch(*this);
+  LanguageManager::addListener(*this, [this] { refreshTexts(); });
 }
-
-void AchievementLayer::onDestroyed() { LanguageManager::removeListener(languageListener_); }
 
 void AchievementLayer::start() {
   if (!listContent || !demo_item) {

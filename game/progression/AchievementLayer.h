@@ -5,7 +5,6 @@
 // reward and opens the reward popup. Rows of a type without a condition are not listed.
 #include <string>
 
-#include "game/data/LanguageManager.h"
 #include "game/shell/LayerBase.h"
 
 struct AchievementData;
@@ -37,12 +36,10 @@ public:
 
   void onCreated() override;
   void start() override;
-  void onDestroyed() override;
 
   static void reflect(fh::Reflect<AchievementLayer>& r);
 
 private:
-  LanguageManager::ListenerId languageListener_ = -1;
 
   void buildItem(const AchievementData& row, State state);
 };

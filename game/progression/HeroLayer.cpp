@@ -14,6 +14,7 @@
 #include "engine/ui/Text.h"
 #include "game/common/AtlasUtil.h"
 #include "game/common/CommonUtil.h"
+#include "game/data/LanguageManager.h"
 #include "game/data/HeroConfigEntity.h"
 #include "game/data/HeroLevelEntity.h"
 #include "game/data/HeroPointEntity.h"
@@ -212,10 +213,8 @@ void HeroLayer::reflect(fh::Reflect<HeroLayer>& r) {
 
 void HeroLayer::onCreated() {
   s_instance = ref<HeroLayer>();
-  languageListener_ = progression::refreshTextsOnLanguageSwitch(*this);
+  LanguageManager::addListener(*this, [this] { refreshTexts(); });
 }
-
-void HeroLayer::onDestroyed() { LanguageManager::removeListener(languageListener_); }
 
 void HeroLayer::start() {
   setShown(text_name ? &text_name->gameObject() : nullptr, false);

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "game/data/LanguageManager.h"
 #include "game/data/TableCells.h"
 #include "game/data/UserData.h"
 #include "game/shell/LayerBase.h"
@@ -84,7 +83,6 @@ public:
 
   void onCreated() override;
   void start() override;
-  void onDestroyed() override;
 
   static void reflect(fh::Reflect<HeroLayer>& r);
 
@@ -93,7 +91,6 @@ private:
   static const GearKind kSkins;
   static const GearKind kWeapons;
 
-  LanguageManager::ListenerId languageListener_ = -1;
   bool dialogClosing_ = false;
 
   void loadGear(const GearKind& kind, int heroId);

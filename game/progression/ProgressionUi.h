@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "engine/core/ref.h"
-#include "game/data/LanguageManager.h"
 #include "game/data/TableCells.h"
 
 namespace fh {
@@ -64,15 +63,5 @@ void toastNotEnough(int materialId);
 
 // Calls the main menu's refreshUI when the menu exists.
 void refreshMainMenu();
-
-// Runs page.refreshTexts() on every language switch while the page exists; remove the listener
-// when the page is destroyed.
-template <class Page>
-LanguageManager::ListenerId refreshTextsOnLanguageSwitch(Page& page) {
-  fh::Ref<Page> self = page.template ref<Page>();
-  return LanguageManager::addListener([self] {
-    if (Page* p = self.get()) p->refreshTexts();
-  });
-}
 
 }  // namespace progression

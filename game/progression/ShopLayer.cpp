@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "game/common/AtlasUtil.h"
 #include "game/common/CommonUtil.h"
+#include "game/data/LanguageManager.h"
 #include "game/data/LocalDataUtil.h"
 #include "game/data/ShopEntity.h"
 #include "game/data/UserData.h"
@@ -48,10 +49,8 @@ void ShopLayer::reflect(fh::Reflect<ShopLayer>& r) { r.handler("onInvokeSecond",
 
 void ShopLayer::onCreated() {
   s_instance = ref<ShopLayer>();
-  languageListener_ = progression::refreshTextsOnLanguageSwitch(*this);
+  LanguageManager::addListener(*this, [this] { refreshTexts(); });
 }
-
-void ShopLayer::onDestroyed() { LanguageManager::removeListener(languageListener_); }
 
 void ShopLayer::start() {
   for (const ShopData& row : ShopEntity::getInstance()->dataList) {

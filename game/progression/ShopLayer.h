@@ -14,7 +14,6 @@
 #include <map>
 #include <string>
 
-#include "game/data/LanguageManager.h"
 #include "game/shell/LayerBase.h"
 
 class ShopLayer : public LayerBase {
@@ -43,12 +42,10 @@ public:
   void onCreated() override;
   void start() override;
   void onDisabled() override;
-  void onDestroyed() override;
 
   static void reflect(fh::Reflect<ShopLayer>& r);
 
 private:
-  LanguageManager::ListenerId languageListener_ = -1;
   std::map<int, std::function<void(bool)>> videoCallbacks_;  // one per free slot, reused
 
   void fillFreeSlot(int shopId);
