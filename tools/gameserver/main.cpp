@@ -2,22 +2,17 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <pthread.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "tools/gameserver/GameServer.h"
 
 namespace {
-
-std::atomic<bool> g_stop{false};
-
-void onSignal(int) { g_stop = true; }
 
 const char* kUsage =
     "usage: fh_gameserver [options]\n"
@@ -94,9 +89,16 @@ int main(int argc, char** argv) {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
   }
-  signal(SIGINT, onSignal);
-  signal(SIGTERM, onSignal);
+  // SIGINT and SIGTERM are taken by the main thread alone (sigwait below): every thread started
+  // from here on inherits the mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   signal(SIGPIPE, SIG_IGN);
+  // The log goes to stderr; stdout carries only the line with the ports.
+  spdlog::set_default_logger(spdlog::stderr_color_mt("fh_gameserver"));
 
   gameserver::GameServer server(o);
   std::string error;
@@ -107,7 +109,8 @@ int main(int argc, char** argv) {
   // The first line on stdout names the ports (tests and tools started with port 0 read it).
   std::printf("fh_gameserver listening tcp %d http %d\n", server.tcpPort(), server.httpPort());
   std::fflush(stdout);
-  while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  int received = 0;
+  sigwait(&stopSignals, &received);
   server.stop();
   spdlog::info("fh_gameserver: stopped");
   return 0;
