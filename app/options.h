@@ -22,6 +22,7 @@ struct Options {
   bool autoplay = false;      // the bot plays the battle through pointer input
   bool debugKeys = false;     // the battle's developer keys Q, W, Up, Down
   std::string showcase;       // "" none, "scene", "ui"
+  std::string online;         // --online URL: host of the server list; "" plays offline
   bool help = false;
 };
 

@@ -21,7 +21,9 @@
 #include "game/common/RandomUtil.h"
 #include "game/data/GameData.h"
 #include "game/data/MapLevelEntity.h"
+#include "game/net/NetSettings.h"
 #include "game/shell/Global.h"
+#include "game/shell/LayerManager.h"
 
 namespace fh::app {
 
@@ -100,6 +102,10 @@ int run(const Options& options) {
   }
 
   GameScript::debugKeysEnabled = options.debugKeys;
+  if (!options.online.empty()) {
+    NetSettings::serverListHost = options.online;
+    NetSettings::isOnline = true;
+  }
   if (options.battleHero > 0) {
     std::string battleError;
     if (!buildBattle(options.battleHero, battleError)) {
@@ -130,6 +136,9 @@ int run(const Options& options) {
   } else if (!Global::buildStartScene()) {
     log().error("could not build the start scene {}", Global::kStartScenePath);
     return 1;
+  } else if (NetSettings::isOnline) {
+    // The online mode begins at the login screen, over the start-up's first screen.
+    LayerManager::showLayer(LayerManager::Layer::LoginLayer, true, false);
   }
 
   std::shared_ptr<ScriptRunner> script;

@@ -39,7 +39,8 @@ void LoginLayer::reflect(fh::Reflect<LoginLayer>& r) {
       .handler("onClickOffline", &LoginLayer::onClickOffline)
       .handler("onClickLogin", &LoginLayer::onClickLogin)
       .handler("onClickToRegister", &LoginLayer::onClickToRegister)
-      .handler("onClickGetPhoneCode", &LoginLayer::onClickGetPhoneCode);
+      .handler("onClickGetPhoneCode", &LoginLayer::onClickGetPhoneCode)
+      .handler("onClickCloseServerList", &LoginLayer::onClickCloseServerList);
 }
 
 namespace {
@@ -194,6 +195,8 @@ void LoginLayer::onClickToRegister() {
 }
 
 void LoginLayer::onClickGetPhoneCode() { ToastScript::show("暂不可用"); }
+
+void LoginLayer::onClickCloseServerList() { setShown(serverList, false); }
 
 void LoginLayer::loginSuccess() {
   setShown(loginPanel, false);

@@ -48,6 +48,8 @@ public:
   void onClickLogin();
   void onClickToRegister();
   void onClickGetPhoneCode();
+  // Hides the server list without changing the server (its close button).
+  void onClickCloseServerList();
 
   void onCreated() override;
 
