@@ -2,6 +2,9 @@
 // A test world for the online client: every piece of process-wide network state cleared before and
 // after each test, and a TCP client with handlers that record what reaches the main thread.
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
 
 #include <memory>
 #include <string>
@@ -16,11 +19,37 @@
 #include "game/net/Socket_C.h"
 #include "game/shell/DebugLayer.h"
 #include "game/shell/NetLoading.h"
+#include "engine/ui/Text.h"
 #include "support/harness.h"
 #include "support/loopback.h"
 #include "tests/game/shell/ShellTestSupport.h"
 
 namespace net_test {
+
+// A server-list endpoint on 127.0.0.1: serves `body` at /ServerConfig.json on a free port.
+class ListServer {
+public:
+  ListServer() {
+    server_.Get("/ServerConfig.json", [this](const httplib::Request& req, httplib::Response& res) {
+      query = req.params.empty() ? "" : req.params.begin()->first;
+      res.set_content(body, "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~ListServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string host() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string body = "[]";
+  std::string query;  // the first query key of the last request
+
+private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
 
 inline void resetNetState() {
   NetEventManager::eventList.clear();
@@ -66,6 +95,18 @@ protected:
     return fh::test::stepUntil(*world, done, seconds);
   }
   bool logged(const std::string& part) const { return world->log().contains(part); }
+
+  // A high canvas for toasts, and the texts of the toasts shown so far.
+  void makeHighCanvas() { world->create("Canvas_High"); }
+  std::vector<std::string> toasts() {
+    std::vector<std::string> out;
+    if (fh::GameObject* canvas = world->find("Canvas_High"))
+      for (const auto& child : canvas->children())
+        if (child->name() == "Toast")
+          if (fh::GameObject* t = child->findChild("Text"))
+            if (auto* text = t->getComponent<fh::Text>()) out.push_back(text->getText());
+    return out;
+  }
 
   std::unique_ptr<fh::test::TestWorld> world;
   std::vector<bool> connects;
