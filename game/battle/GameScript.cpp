@@ -409,12 +409,14 @@ void GameScript::onNetEvent(const std::string& data) {
   std::string error;
   nlohmann::json value;
   if (!netjson::parseMessageJson(data, value, error) || !readMessage(value, base, error)) {
-    fh::log().error("GameScript.onNetEvent: message is not a JSON object: {} ({})", NetLog::shown(data), error);
+    fh::log().error("GameScript.onNetEvent: message is not a JSON object: {} ({}) from {}", NetLog::shown(data), error,
+                    NetLog::serverName());
     return;
   }
   auto readOrLog = [&](S2C_BroadcastState& msg) {
     if (readMessage(value, msg, error)) return true;
-    fh::log().error("GameScript.onNetEvent: bad message ({}): {}", error, NetLog::shown(data));
+    fh::log().error("GameScript.onNetEvent: bad message ({}): {} from {}", error, NetLog::shown(data),
+                    NetLog::serverName());
     return false;
   };
   using T = CSParam::NetTag;

@@ -1,22 +1,11 @@
 #include "game/net/protocol/Messages.h"
 
-void C2S_Register::write(nlohmann::json& out) const {
+void C2SAccountData::write(nlohmann::json& out) const {
   C2SBaseData::write(out);
   out["Account"] = Account;
   out["Password"] = Password;
 }
-void C2S_Register::read(netjson::FieldReader& in) {
-  C2SBaseData::read(in);
-  in.text("Account", Account);
-  in.text("Password", Password);
-}
-
-void C2S_Login::write(nlohmann::json& out) const {
-  C2SBaseData::write(out);
-  out["Account"] = Account;
-  out["Password"] = Password;
-}
-void C2S_Login::read(netjson::FieldReader& in) {
+void C2SAccountData::read(netjson::FieldReader& in) {
   C2SBaseData::read(in);
   in.text("Account", Account);
   in.text("Password", Password);

@@ -58,20 +58,19 @@ struct BroadcastStateData {
 
 // ---- client messages -------------------------------------------------------------------------
 
-struct C2S_Register : C2SBaseData {
+// C2S_Register and C2S_Login: an account and its password (the login code).
+struct C2SAccountData : C2SBaseData {
   std::string Account;
   std::string Password;
-  C2S_Register() : C2SBaseData(CSParam::NetTag::Register) {}
+  using C2SBaseData::C2SBaseData;
   void write(nlohmann::json& out) const override;
   void read(netjson::FieldReader& in) override;
 };
-
-struct C2S_Login : C2SBaseData {
-  std::string Account;
-  std::string Password;
-  C2S_Login() : C2SBaseData(CSParam::NetTag::Login) {}
-  void write(nlohmann::json& out) const override;
-  void read(netjson::FieldReader& in) override;
+struct C2S_Register : C2SAccountData {
+  C2S_Register() : C2SAccountData(CSParam::NetTag::Register) {}
+};
+struct C2S_Login : C2SAccountData {
+  C2S_Login() : C2SAccountData(CSParam::NetTag::Login) {}
 };
 
 // The messages whose only field is the sender's UserId.

@@ -192,6 +192,39 @@ TEST_F(TwoPlayerBattleTest, ClosingTheMatchWaitSendsOneRequestAndCloses) {
   }
 }
 
+TEST_F(TwoPlayerBattleTest, TheMatchRequestAndTheMatchThatFollows) {
+  LoopbackPeer peer;
+  connectedClient(peer);
+  UserData::getInstance()->setCurUseHeroId(4);
+  MatchLayer::requestMatch();
+  ASSERT_TRUE(MatchLayer::s_instance);
+  EXPECT_TRUE(NetLoading::s_instance->gameObject().activeSelf());
+  EXPECT_EQ(messagesAt(peer, 1, 5.0), (std::vector<std::string>{R"({"HeroId":4,"Tag":"EnterGameMode2","UserId":9})"}));
+
+  std::vector<int32_t> users, heroes;
+  const std::string match = R"({"Tag":"CanEnterGameMode2","Code":4,"allUserId":[7,9],"allHeroId":[2,4]})";
+  ASSERT_TRUE(MatchLayer::takeMatch(match, users, heroes));
+  EXPECT_EQ(users, (std::vector<int32_t>{7, 9}));
+  EXPECT_EQ(heroes, (std::vector<int32_t>{2, 4}));
+  world->step();
+  EXPECT_FALSE(MatchLayer::s_instance);
+  // After the wait has closed (the player cancelled), a match is dropped.
+  EXPECT_FALSE(MatchLayer::takeMatch(match, users, heroes));
+  MatchLayer::requestMatch();
+  EXPECT_FALSE(MatchLayer::takeMatch(R"({"Tag":"CanEnterGameMode2","allUserId":"7"})", users, heroes));
+  EXPECT_TRUE(MatchLayer::s_instance);
+}
+
+TEST_F(TwoPlayerBattleTest, RefreshPingWritesTheDebugPanel) {
+  GameScript* game = startMatch();
+  fh::Ref<fh::GameObject> panel = world->create("DebugLayer");
+  auto* text = world->create("Text_ping", panel.get())->addComponent<fh::Text>();
+  panel->addComponent<DebugLayer>()->Text_ping = text->ref<fh::Text>();
+  game->ping = 42;
+  game->refreshPing();
+  EXPECT_EQ(text->getText(), "ping:42");
+}
+
 // The local hero's state goes to the server only in the online mode: about ten a second.
 TEST_F(TwoPlayerBattleTest, TheLocalHeroSubmitsItsStateOnlyOnline) {
   for (bool online : {false, true}) {
