@@ -68,7 +68,9 @@ int run(const Options& options) {
 
   Engine::Options eo;
   eo.fixedDt = options.fixedDt;
-  eo.pace = !options.headless;  // only used when the window has no vsync
+  // Only used when the window has no vsync. The online mode keeps real time even headless: the
+  // server's clock and the heartbeat, the state submissions and the time-outs are in real seconds.
+  eo.pace = !options.headless || !options.online.empty();
   Engine engine(eo);
   if (options.seed) {
     // The draws follow the game clock from a start fixed by the seed: with --fixed-dt a run repeats.

@@ -224,6 +224,7 @@ void LoginLayer::onNetEvent(const std::string& data) {
   if (text_login_phone) profile->setAccount(text_login_phone->getText());
   // The code goes to the credential store only, never into the key-value store or a log line.
   if (text_login_code) profile->setPassword(text_login_code->getText());
+  fh::log().info("LoginLayer: logged in as user {} on server {}", reply.UserId, curServerConfigData.id);
   ToastScript::show("登录成功");
   loginSuccess();
 }

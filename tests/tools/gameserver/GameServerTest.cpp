@@ -1,10 +1,5 @@
 // The game server on loopback with real clients (plain blocking sockets speaking the framing):
 // accounts, what it refuses, matching, the start, the relay, the map change, leaving and silence.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -12,94 +7,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "game/net/protocol/MessageFramer.h"
 #include "game/net/protocol/Messages.h"
 #include "game/net/protocol/ServerConfigData.h"
 #include "support/harness.h"
+#include "support/protocol_client.h"
 #include "tools/gameserver/GameServer.h"
 
 namespace {
 
-// One client of the server.
-class Client {
-public:
-  Client(const std::string& address, int port) {
-    const bool v6 = address.find(':') != std::string::npos;
-    fd_ = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_storage a{};
-    socklen_t len;
-    if (v6) {
-      auto& s = reinterpret_cast<sockaddr_in6&>(a);
-      s.sin6_family = AF_INET6;
-      s.sin6_port = htons(static_cast<uint16_t>(port));
-      inet_pton(AF_INET6, address.c_str(), &s.sin6_addr);
-      len = sizeof s;
-    } else {
-      auto& s = reinterpret_cast<sockaddr_in&>(a);
-      s.sin_family = AF_INET;
-      s.sin_port = htons(static_cast<uint16_t>(port));
-      inet_pton(AF_INET, address.c_str(), &s.sin_addr);
-      len = sizeof s;
-    }
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&a), len) < 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~Client() { close(); }
-  bool ok() const { return fd_ >= 0; }
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  void raw(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-  template <class M>
-  void send(const M& m) {
-    raw(netframe::frame(messageText(m)));
-  }
-  // The next message, or "" after the time (closed: "<closed>").
-  std::string next(double seconds = 5.0) {
-    while (messages_.empty()) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(seconds * 1000)) <= 0) return "";
-      char buf[4096];
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) return "<closed>";
-      framer_.append(buf, static_cast<size_t>(n), messages_);
-    }
-    std::string m = messages_.front();
-    messages_.erase(messages_.begin());
-    return m;
-  }
-  template <class M>
-  M reply(double seconds = 5.0) {
-    M m;
-    std::string error;
-    const std::string text = next(seconds);
-    EXPECT_TRUE(readMessageText(text, m, error)) << text << ": " << error;
-    return m;
-  }
-  int32_t login(const std::string& account, const std::string& password, bool registerFirst = true) {
-    if (registerFirst) {
-      C2S_Register r;
-      r.Account = account;
-      r.Password = password;
-      send(r);
-      next();
-    }
-    C2S_Login l;
-    l.Account = account;
-    l.Password = password;
-    send(l);
-    S2C_Login got = reply<S2C_Login>();
-    return got.Code == 0 ? got.UserId : -got.Code;
-  }
-
-private:
-  int fd_ = -1;
-  netframe::MessageFramer framer_{1 << 20};
-  std::vector<std::string> messages_;
-};
+using fh::test::ProtocolClient;
 
 class GameServerTest : public ::testing::Test {
 protected:
@@ -114,13 +30,13 @@ protected:
     std::string error;
     ASSERT_TRUE(server->start(error)) << error;
   }
-  std::unique_ptr<Client> client(const std::string& address = "127.0.0.1") {
-    auto c = std::make_unique<Client>(address, server->tcpPort());
+  std::unique_ptr<ProtocolClient> client(const std::string& address = "127.0.0.1") {
+    auto c = std::make_unique<ProtocolClient>(address, server->tcpPort());
     EXPECT_TRUE(c->ok()) << address;
     return c;
   }
   // Two logged-in clients (IPv4 and IPv6) matched into a room whose battle has started.
-  void startRoom(Client& a, Client& b, int32_t& ua, int32_t& ub) {
+  void startRoom(ProtocolClient& a, ProtocolClient& b, int32_t& ua, int32_t& ub) {
     ua = a.login("a", "pa");
     ub = b.login("b", "pb");
     C2S_EnterGameMode2 ea;
@@ -133,12 +49,12 @@ protected:
     eb.HeroId = 4;
     b.send(eb);
     EXPECT_EQ(b.reply<S2C_EnterGameMode2>().Code, 0);
-    for (Client* c : {&a, &b}) {
+    for (ProtocolClient* c : {&a, &b}) {
       S2C_CanEnterGameMode2 m = c->reply<S2C_CanEnterGameMode2>();
       EXPECT_EQ(m.allUserId, (std::vector<int32_t>{ua, ub}));
       EXPECT_EQ(m.allHeroId, (std::vector<int32_t>{2, 4}));
     }
-    for (Client* c : {&a, &b}) EXPECT_EQ(c->reply<S2C_GameMode2Start>().Tag, "GameMode2Start");
+    for (ProtocolClient* c : {&a, &b}) EXPECT_EQ(c->reply<S2C_GameMode2Start>().Tag, "GameMode2Start");
   }
   fh::test::TempDir dir;
   std::unique_ptr<gameserver::GameServer> server;
@@ -232,7 +148,7 @@ TEST_F(GameServerTest, ARoomStartsRelaysAndChangesMapsTogether) {
   s.pos_z = -1;
   s.rotate_y = 90;
   a->send(s);
-  for (Client* c : {a.get(), b.get()}) {
+  for (ProtocolClient* c : {a.get(), b.get()}) {
     S2C_BroadcastState m = c->reply<S2C_BroadcastState>();
     ASSERT_EQ(m.list.size(), 1u);
     EXPECT_EQ(m.list[0].UserId, ua);
@@ -253,11 +169,11 @@ TEST_F(GameServerTest, ARoomStartsRelaysAndChangesMapsTogether) {
   nb.UserId = ub;
   a->send(na);
   b->send(nb);
-  for (Client* c : {a.get(), b.get()}) EXPECT_EQ(c->reply<S2C_EnterNextMap>(1.0).Tag, "EnterNextMap");
+  for (ProtocolClient* c : {a.get(), b.get()}) EXPECT_EQ(c->reply<S2C_EnterNextMap>(1.0).Tag, "EnterNextMap");
   // One at the portal: the map changes after the wait.
   a->send(na);
   EXPECT_EQ(b->next(0.1), "");
-  for (Client* c : {a.get(), b.get()}) EXPECT_EQ(c->reply<S2C_EnterNextMap>(2.0).Tag, "EnterNextMap");
+  for (ProtocolClient* c : {a.get(), b.get()}) EXPECT_EQ(c->reply<S2C_EnterNextMap>(2.0).Tag, "EnterNextMap");
 
   // One leaves: the room ends, the other plays on alone and its portal answers at once.
   a->close();
