@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,7 +69,10 @@ struct GameServer::Loop : ServerOutput {
   const ServerOptions& options;
   int epoll = -1;
   int listener = -1;
-  int wake = -1;  // eventfd: account results and stop
+  int wake = -1;   // eventfd: account results and stop
+  int timer = -1;  // timerfd: the relay ticks
+  static constexpr uint64_t kWakeId = UINT64_MAX;
+  static constexpr uint64_t kTimerId = UINT64_MAX - 1;
   std::atomic<bool> stopping{false};
   std::unordered_map<uint64_t, Conn> conns;
   std::vector<std::pair<uint64_t, std::string>> toClose;
@@ -85,6 +89,7 @@ struct GameServer::Loop : ServerOutput {
     for (auto& [id, c] : conns) ::close(c.fd);
     if (listener >= 0) ::close(listener);
     if (epoll >= 0) ::close(epoll);
+    if (timer >= 0) ::close(timer);
     // wake belongs to GameServer: the account worker may still write to it while this goes.
   }
 
@@ -190,21 +195,19 @@ struct GameServer::Loop : ServerOutput {
   }
 
   void run() {
-    const double period = 1.0 / (options.rules.relayHz > 0 ? options.rules.relayHz : 250.0);
-    double nextTick = nowSeconds() + period;
     epoll_event events[256];
     while (!stopping) {
-      const double wait = nextTick - nowSeconds();
-      const int timeoutMs = wait <= 0 ? 0 : static_cast<int>(wait * 1000.0) + 1;
-      const int n = epoll_wait(epoll, events, 256, timeoutMs);
+      const int n = epoll_wait(epoll, events, 256, 100);
       double now = nowSeconds();
+      bool ticked = false;
       for (int i = 0; i < n; ++i) {
         const uint64_t id = events[i].data.u64;
         if (id == 0) {
           accept(now);
-        } else if (id == UINT64_MAX) {
+        } else if (id == kWakeId || id == kTimerId) {
           uint64_t count = 0;
-          [[maybe_unused]] ssize_t r = ::read(wake, &count, sizeof count);
+          [[maybe_unused]] ssize_t r = ::read(id == kWakeId ? wake : timer, &count, sizeof count);
+          ticked = ticked || id == kTimerId;
         } else {
           if (events[i].events & EPOLLOUT) {
             auto it = conns.find(id);
@@ -214,12 +217,7 @@ struct GameServer::Loop : ServerOutput {
         }
       }
       core.collectAccounts(now);
-      now = nowSeconds();
-      if (now >= nextTick) {
-        core.tick(now);
-        nextTick += period;
-        if (nextTick < now) nextTick = now + period;
-      }
+      if (ticked) core.tick(nowSeconds());
       closePending(now);
       std::lock_guard<std::mutex> guard(statsLock);
       lastStats = core.stats();
@@ -336,8 +334,19 @@ bool GameServer::start(std::string& error) {
   ev.events = EPOLLIN;
   ev.data.u64 = 0;
   epoll_ctl(loop_->epoll, EPOLL_CTL_ADD, loop_->listener, &ev);
-  ev.data.u64 = UINT64_MAX;
+  ev.data.u64 = Loop::kWakeId;
   epoll_ctl(loop_->epoll, EPOLL_CTL_ADD, wake, &ev);
+  // The relay ticks come from a timer of their own, so that their rate holds however busy the
+  // sockets are.
+  loop_->timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  const long periodNs = static_cast<long>(1e9 / options_.rules.relayHz);
+  itimerspec spec{};
+  spec.it_interval.tv_sec = periodNs / 1000000000L;
+  spec.it_interval.tv_nsec = periodNs % 1000000000L;
+  spec.it_value = spec.it_interval;
+  timerfd_settime(loop_->timer, 0, &spec, nullptr);
+  ev.data.u64 = Loop::kTimerId;
+  epoll_ctl(loop_->epoll, EPOLL_CTL_ADD, loop_->timer, &ev);
   if (!startHttp(error)) return false;
   loopThread_ = std::thread([this] { loop_->run(); });
   spdlog::info("fh_gameserver: tcp port {}, http port {}, database {}", tcpPort_, httpPort_, options_.database);

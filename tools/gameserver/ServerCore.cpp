@@ -68,6 +68,7 @@ struct ServerCore::Room {
   BroadcastStateData relayed[2];
   bool everRelayed[2] = {false, false};
   bool dirty[2] = {false, false};
+  bool queued = false;  // listed in dirtyRooms_
 
   int indexOf(uint64_t connection) const { return member[0] == connection ? 0 : member[1] == connection ? 1 : -1; }
   int present() const { return (member[0] != 0) + (member[1] != 0); }
@@ -397,6 +398,10 @@ void ServerCore::onSubmitState(Session& s, const C2S_SubmitState& m) {
   r->hasState[i] = true;
   // A state equal to the last one relayed is not sent again.
   r->dirty[i] = !r->everRelayed[i] || !sameState(state, r->relayed[i]);
+  if (r->dirty[i] && !r->queued) {
+    r->queued = true;
+    dirtyRooms_.push_back(r->id);
+  }
 }
 
 void ServerCore::onGetUserState(Session& s, const C2S_GetUserState& m) {
@@ -448,14 +453,25 @@ void ServerCore::relay(Room& r) {
 }
 
 void ServerCore::tick(double now) {
-  for (auto& [id, room] : rooms_) {
-    Room& r = *room;
-    if (!r.started) {
-      if (now >= r.startAt) startRoom(r);
-      continue;
+  // Each tick relays only the rooms that got a new state since the last one.
+  for (uint64_t id : dirtyRooms_) {
+    auto it = rooms_.find(id);
+    if (it == rooms_.end()) continue;
+    it->second->queued = false;
+    relay(*it->second);
+  }
+  dirtyRooms_.clear();
+  // The slower timers: a start, a map change after its wait (a hundredth of a second is plenty).
+  if (now - lastTimerCheck_ >= 0.01) {
+    lastTimerCheck_ = now;
+    for (auto& [id, room] : rooms_) {
+      Room& r = *room;
+      if (!r.started) {
+        if (now >= r.startAt) startRoom(r);
+      } else if ((r.nextMapAsked[0] || r.nextMapAsked[1]) && now - r.firstAskAt >= rules_.nextMapWait) {
+        advanceMap(r, now);
+      }
     }
-    if (r.dirty[0] || r.dirty[1]) relay(r);
-    if ((r.nextMapAsked[0] || r.nextMapAsked[1]) && now - r.firstAskAt >= rules_.nextMapWait) advanceMap(r, now);
   }
   if (now - lastSilenceCheck_ >= 0.5) {
     lastSilenceCheck_ = now;

@@ -30,7 +30,7 @@ struct ServerRules {
   // A connection that sends nothing (not even a heartbeat) for this long is closed.
   double silenceTimeout = 10.0;
   // States are relayed this many times a second (each time only what arrived since).
-  double relayHz = 250.0;
+  double relayHz = 1000.0;
   size_t maxMessageBytes = 16 * 1024;
   double maxMessagesPerSecond = 200.0;
   // A bad-message log line per connection at most this many times; then one line says so.
@@ -106,7 +106,9 @@ private:
   std::unordered_map<int32_t, uint64_t> userConnection_;  // logged-in user -> connection
   std::deque<uint64_t> queue_;                            // waiting for a match, oldest first
   std::map<uint64_t, std::unique_ptr<Room>> rooms_;
+  std::vector<uint64_t> dirtyRooms_;  // rooms with states to relay at the next tick
   uint64_t nextRoomId_ = 0;
+  double lastTimerCheck_ = 0;
   double lastSilenceCheck_ = 0;
   Stats counters_;
 };

@@ -27,7 +27,7 @@ const char* kUsage =
     "  --start-delay S      seconds from a match to the battle's start (default 3)\n"
     "  --next-map-wait S    seconds after the first portal request before the map changes anyway (default 5)\n"
     "  --silence-timeout S  seconds without a byte before a connection is closed (default 10)\n"
-    "  --relay-hz N         relay ticks a second (default 250)\n"
+    "  --relay-hz N         relay ticks a second (default 1000)\n"
     "  --fast-password-hash minimum hashing cost: for tests and load runs only\n"
     "  --help\n";
 
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (o.tcpPort < 0 || o.tcpPort > 65535 || o.httpPort < -1 || o.httpPort > 65535 || o.rules.relayHz <= 0) {
+  if (o.tcpPort < 0 || o.tcpPort > 65535 || o.httpPort < -1 || o.httpPort > 65535 || o.rules.relayHz <= 0 || o.rules.relayHz > 10000) {
     std::fprintf(stderr, "fh_gameserver: a port or rate is out of range\n");
     return 2;
   }
