@@ -206,13 +206,16 @@ void LoginLayer::loginSuccess() {
 }
 
 void LoginLayer::onNetEvent(const std::string& data) {
-  S2C_Login reply;
+  // 1. The tag first: another message is not read any further.
+  S2CBaseData base;
   std::string error;
-  if (!readMessageText(data, reply, error)) throw NetLog::BadMessage(error);
-  if (reply.Tag != CSParam::tagName(CSParam::NetTag::Login)) {
+  if (!readMessageText(data, base, error)) throw NetLog::BadMessage(error);
+  if (base.Tag != CSParam::tagName(CSParam::NetTag::Login)) {
     fh::log().info("未知tag，不予处理：{}", NetLog::shown(data));
     return;
   }
+  S2C_Login reply;
+  if (!readMessageText(data, reply, error)) throw NetLog::BadMessage(error);
   if (reply.Code == static_cast<int32_t>(CSParam::CodeType::LoginFail)) {
     ToastScript::show("账号或密码不正确");
     return;

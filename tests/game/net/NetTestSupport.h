@@ -32,7 +32,12 @@ public:
   ListServer() {
     server_.Get("/ServerConfig.json", [this](const httplib::Request& req, httplib::Response& res) {
       query = req.params.empty() ? "" : req.params.begin()->first;
+      res.status = status;
       res.set_content(body, "application/json");
+    });
+    server_.Post("/form", [this](const httplib::Request& req, httplib::Response& res) {
+      posted = req.body;
+      res.set_content("  \n ok", "text/plain");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -43,7 +48,9 @@ public:
   }
   std::string host() const { return "http://127.0.0.1:" + std::to_string(port_); }
   std::string body = "[]";
-  std::string query;  // the first query key of the last request
+  int status = 200;
+  std::string query;   // the first query key of the last GET
+  std::string posted;  // the body of the last POST
 
 private:
   httplib::Server server_;
