@@ -229,13 +229,14 @@ void Socket_C::waitConnect(Connection* conn) {
     return;
   }
   m_isStart = true;
+  // Set before the result is queued, so that the frame that reports the connection sees it too.
+  m_isNeedStartHeartBeat = true;
   {
     std::lock_guard<std::mutex> guard(lock_);
     updateEventList.push_back(UpdateEvent::ConnectSuccess);
   }
   fh::log().info("Socket_C----连接服务器成功...");
   conn->readerWorker = std::thread([this, conn] { StartReceive(conn); });
-  m_isNeedStartHeartBeat = true;
 }
 
 void Socket_C::StartReceive(Connection* conn) {
