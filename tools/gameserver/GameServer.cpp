@@ -318,6 +318,13 @@ bool GameServer::startHttp(std::string& error) {
     return false;
   }
   httpThread_ = std::thread([this] { http_->listen_after_bind(); });
+  // httplib's stop() does nothing until its loop runs: wait for it, so that a stop soon after the
+  // start cannot leave the loop running for ever.
+  for (int i = 0; i < 5000 && !http_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (!http_->is_running()) {
+    error = "the HTTP list server did not start";
+    return false;
+  }
   return true;
 }
 
