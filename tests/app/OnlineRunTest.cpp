@@ -5,6 +5,7 @@
 #include <fstream>
 #include <future>
 
+#include "app/options.h"
 #include "support/harness.h"
 #include "support/program.h"
 #include "support/protocol_client.h"
@@ -25,6 +26,27 @@ std::string loginScript(const std::string& account, const std::string& code) {
          "click Canvas_High/LoginLayer/loginPanel/btn_login\n"
          "wait 2s\n"
          "expect Canvas_High/LoginLayer missing\n";
+}
+
+TEST(OnlineRun, TheOptionTakesTheListHostOnly) {
+  struct Case {
+    const char* value;
+    const char* host;  // nullptr: refused
+  };
+  for (const Case& c : {Case{"http://127.0.0.1:8080", "http://127.0.0.1:8080"}, Case{"http://[::1]:8080/", "http://[::1]:8080"},
+                        Case{"https://list.example", "https://list.example"}, Case{"127.0.0.1:8080", nullptr},
+                        Case{"http://127.0.0.1:8080/ServerConfig.json", nullptr}}) {
+    SCOPED_TRACE(c.value);
+    std::string err;
+    auto o = fh::app::parseOptions({"--online", c.value}, err);
+    if (!c.host) {
+      EXPECT_FALSE(o);
+      EXPECT_NE(err.find("--online"), std::string::npos) << err;
+    } else {
+      ASSERT_TRUE(o) << err;
+      EXPECT_EQ(o->online, c.host);
+    }
+  }
 }
 
 TEST(OnlineRun, TwoGameProcessesLogInAgainstTheServer) {
