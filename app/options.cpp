@@ -43,6 +43,8 @@ std::string usage() {
          "  --autoplay             with --battle: a bot plays the battle through the joystick and buttons\n"
          "  --debug-keys           the battle's developer keys: Q kills, W invulnerable, Up/Down speed\n"
          "  --debug-panel          a swipe to the right high on the screen opens the debug panel\n"
+         "  --online URL           the two-player mode against the game server whose list is at URL\n"
+         "                         (http://HOST:PORT; the list is URL/ServerConfig.json): shows the login screen\n"
          "  --showcase [ui|demo]   the renderer's showcase, the UI's, or the headless engine demo\n"
          "  --help                 this text\n";
 }
@@ -115,6 +117,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       long l;
       if (!toLong(v, l) || l < 1 || l > 1000) { error = "--level needs a level number from 1, got '" + v + "'"; return std::nullopt; }
       o.battleLevel = static_cast<int>(l);
+    } else if (a == "--online") {
+      if (!value(v)) return std::nullopt;
+      while (!v.empty() && v.back() == '/') v.pop_back();
+      if ((v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) || v.find('/', v.find("//") + 2) != std::string::npos) {
+        error = "--online needs the server list's host as http://HOST:PORT, got '" + v + "'";
+        return std::nullopt;
+      }
+      o.online = v;
     } else if (a == "--showcase") {
       o.showcase = "scene";
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.showcase = args[++i];

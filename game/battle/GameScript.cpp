@@ -1,10 +1,9 @@
 #include "game/battle/GameScript.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
@@ -13,6 +12,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 #include "game/battle/CameraTrack.h"
 #include "game/battle/GameExitLayer.h"
 #include "game/battle/GameResultLayer.h"
@@ -28,7 +28,10 @@
 #include "game/enemies/EnemyManager.h"
 #include "game/enemies/EnemyScript.h"
 #include "game/enemies/MiniMapScript.h"
+#include "game/net/NetEventManager.h"
+#include "game/net/NetLog.h"
 #include "game/shell/Consts.h"
+#include "game/shell/DebugLayer.h"
 #include "game/shell/Global.h"
 #include "game/shell/GuideTalkLayer.h"
 #include "game/shell/LayerManager.h"
@@ -401,57 +404,50 @@ void GameScript::showResult(int level) {
 }
 
 void GameScript::onNetEvent(const std::string& data) {
-  // The message classes are read here field by field.
-  nlohmann::json msg = nlohmann::json::parse(data, nullptr, false);
-  if (msg.is_discarded() || !msg.is_object()) {
-    fh::log().error("GameScript.onNetEvent: message is not a JSON object: {}", data);
+  // A message that is not what it claims is logged and dropped here; nothing of the battle changes.
+  S2CBaseData base;
+  std::string error;
+  nlohmann::json value;
+  if (!netjson::parseMessageJson(data, value, error) || !readMessage(value, base, error)) {
+    fh::log().error("GameScript.onNetEvent: message is not a JSON object: {} ({}) from {}", NetLog::shown(data), error,
+                    NetLog::serverName());
     return;
   }
-  const std::string tag = msg.value("Tag", std::string());
-  auto readList = [&msg, &data]() {
-    std::vector<BroadcastStateData> list;
-    auto it = msg.find("list");
-    if (it == msg.end() || !it->is_array()) return list;
-    for (const auto& e : *it) {
-      if (!e.is_object()) continue;
-      BroadcastStateData d;
-      try {
-        d.UserId = e.value("UserId", 0);
-        d.action = e.value("action", 0);
-        d.pos_x = e.value("pos_x", 0.0f);
-        d.pos_y = e.value("pos_y", 0.0f);
-        d.pos_z = e.value("pos_z", 0.0f);
-        d.rotate_y = e.value("rotate_y", 0.0f);
-      } catch (const nlohmann::json::exception& ex) {
-        fh::log().error("GameScript.onNetEvent: bad state entry ({}) in {}", ex.what(), data);
-        continue;
-      }
-      list.push_back(d);
-    }
-    return list;
+  auto readOrLog = [&](S2C_BroadcastState& msg) {
+    if (readMessage(value, msg, error)) return true;
+    fh::log().error("GameScript.onNetEvent: bad message ({}): {} from {}", error, NetLog::shown(data),
+                    NetLog::serverName());
+    return false;
   };
-  if (tag == "BroadcastState") {
+  using T = CSParam::NetTag;
+  const std::optional<T> tag = CSParam::tagFromName(base.Tag);
+  if (tag == T::BroadcastState) {
+    S2C_BroadcastState msg;
+    if (!readOrLog(msg)) return;
     if (beforeBroadcastTime != 0) ping = CommonUtil::jishi_end();
     beforeBroadcastTime = CommonUtil::jishi_start();
     const int self = UserData::getInstance()->getUserId();
-    for (const BroadcastStateData& d : readList())
+    for (const BroadcastStateData& d : msg.list)
       if (HeroScript* hero = getHeroById(d.UserId); hero && hero->userId != self) hero->broadcastState(d);
-  } else if (tag == "GameMode2Start") {
+  } else if (tag == T::GameMode2Start) {
     if (GameUIScript* hud = GameUIScript::s_instance.get())
       if (fh::GameObject* block = hud->touchBlock.get()) block->setActive(false);
     isStart = true;
-  } else if (tag == "GetUserState") {
-    for (const BroadcastStateData& d : readList())
+  } else if (tag == T::GetUserState) {
+    S2C_BroadcastState msg;
+    if (!readOrLog(msg)) return;
+    for (const BroadcastStateData& d : msg.list)
       if (HeroScript* hero = getHeroById(d.UserId)) hero->broadcastState(d);
-  } else if (tag == "EnterNextMap") {
+  } else if (tag == T::EnterNextMap) {
     loadNextMap();
   } else {
-    fh::log().info("未知tag，不予处理：{}", data);
+    fh::log().info("未知tag，不予处理：{}", NetLog::shown(data));
   }
 }
 
 void GameScript::refreshPing() {
-  // The debug panel and its ping text come with the shell's screens.
+  if (DebugLayer* panel = DebugLayer::s_instance.get())
+    if (fh::Text* text = panel->Text_ping.get()) text->setText("ping:" + std::to_string(ping));
 }
 
 void GameScript::setStageDisplay() {
@@ -477,7 +473,10 @@ void GameScript::onCreated() {
   if (AudioScript* audio = AudioScript::getInstance()) audio->stopMusic();
   s_instance = ref<GameScript>();
   if (Global* root = Global::s_instance.get()) root->camera_world = camera_world;
-  // The battle's server messages reach onNetEvent once the network client exists.
+  fh::Ref<GameScript> self = ref<GameScript>();
+  NetEventManager::addEvent(NetEventName::GameLayer, [self](const std::string& data) {
+    if (GameScript* game = self.get()) game->onNetEvent(data);
+  });
 }
 
 void GameScript::start() {

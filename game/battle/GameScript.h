@@ -11,21 +11,12 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "game/net/protocol/Messages.h"
 
 namespace fh {
 class Camera;
 }
 class HeroScript;
-
-// One hero's relayed state in BroadcastState / GetUserState messages.
-struct BroadcastStateData {
-  int32_t UserId = 0;
-  int32_t action = 0;
-  float pos_x = 0.0f;
-  float pos_y = 0.0f;
-  float pos_z = 0.0f;
-  float rotate_y = 0.0f;  // degrees about the vertical axis
-};
 
 enum class GameMode : int32_t {
   Single = 0,  // one local hero
