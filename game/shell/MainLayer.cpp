@@ -595,6 +595,10 @@ bool MainLayer::closeTopPopup() {
       reward->onClickClose();
       return true;
     }
+    if (auto* settings = layer->getComponent<SetLayer>()) {
+      settings->onClickClose();
+      return true;
+    }
     if (layer == &gameObject()) break;  // nothing above the menu to close
   }
   if (HeroLayer* heroPage = HeroLayer::s_instance.get(); heroPage && heroPage->isResetDialogShown()) {

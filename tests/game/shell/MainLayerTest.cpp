@@ -549,6 +549,7 @@ TEST_F(MenuTest, EscapeClosesTheTopmostPopupAndOtherwiseNothing) {
       {"map choice", [&] { menu->onClickMap(); }, [] { return static_cast<bool>(ChoiceMapLayer::s_instance); }},
       {"exp panel", [&] { menu->onClickShowExpInfoPanel(); },
        [&] { return menu->expInfoPanel->transform().localScale().x > 0; }},
+      {"settings", [&] { menu->onClickSet(); }, [] { return static_cast<bool>(SetLayer::s_instance); }},
   };
   for (const Case& c : cases) {
     c.open();
