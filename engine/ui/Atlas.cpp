@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/ui/Font.h"
@@ -624,10 +625,10 @@ struct AtlasBuilder {
     json root;
     float scale = 1;
     bool ok = true;
-    try {
-      root = json::parse(text);
-    } catch (const json::parse_error& e) {
-      log().error("atlas {}: not valid JSON: {}; its sprites show as placeholders", path, e.what());
+    if (JsonParse parsed = parseJson(text)) {
+      root = std::move(parsed.value);
+    } else {
+      log().error("atlas {}: {}; its sprites show as placeholders", path, parsed.message);
       ok = false;
     }
     if (ok && (!root.is_object() || !root.contains("sprites") || !root["sprites"].is_object())) {

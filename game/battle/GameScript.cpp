@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
 #include "engine/anim/Animator.h"
@@ -402,11 +403,13 @@ void GameScript::showResult(int level) {
 
 void GameScript::onNetEvent(const std::string& data) {
   // The message classes are read here field by field.
-  nlohmann::json msg = nlohmann::json::parse(data, nullptr, false);
-  if (msg.is_discarded() || !msg.is_object()) {
-    fh::log().error("GameScript.onNetEvent: message is not a JSON object: {}", data);
+  fh::JsonParse parsed = fh::parseJson(data);
+  if (!parsed || !parsed.value.is_object()) {
+    fh::log().error("GameScript.onNetEvent: message is not a JSON object: {} ({})", fh::textExcerpt(data),
+                    parsed ? "another value" : parsed.message);
     return;
   }
+  const nlohmann::json& msg = parsed.value;
   const std::string tag = msg.value("Tag", std::string());
   auto readList = [&msg, &data]() {
     std::vector<BroadcastStateData> list;
@@ -423,7 +426,7 @@ void GameScript::onNetEvent(const std::string& data) {
         d.pos_z = e.value("pos_z", 0.0f);
         d.rotate_y = e.value("rotate_y", 0.0f);
       } catch (const nlohmann::json::exception& ex) {
-        fh::log().error("GameScript.onNetEvent: bad state entry ({}) in {}", ex.what(), data);
+        fh::log().error("GameScript.onNetEvent: bad state entry ({}) in {}", ex.what(), fh::textExcerpt(data));
         continue;
       }
       list.push_back(d);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 
@@ -22,8 +23,7 @@ void fail(const std::string& jsonName, std::string message) {
 
 // Short description of a JSON value for error texts, e.g. `string "12"`.
 std::string describe(const nlohmann::json& v) {
-  std::string dump = v.dump();
-  if (dump.size() > 40) dump = dump.substr(0, 37) + "...";
+  std::string dump = fh::jsonExcerpt(v);
   switch (v.type()) {
     case nlohmann::json::value_t::string: return "string " + dump;
     case nlohmann::json::value_t::boolean: return "boolean " + dump;
@@ -52,19 +52,12 @@ const nlohmann::json* JsonUtils::parseTable(const std::string& jsonName, nlohman
     fail(jsonName, "table file is missing");
     return nullptr;
   }
-  doc = nlohmann::json::parse(*text, nullptr, false);
-  if (doc.is_discarded()) {
-    // Parse again for the reader's own account of where the text goes wrong.
-    std::string why = "not valid JSON";
-    try {
-      nlohmann::json again = nlohmann::json::parse(*text);
-      (void)again;
-    } catch (const nlohmann::json::parse_error& e) {
-      why += std::string(" (") + e.what() + ")";
-    }
-    fail(jsonName, why);
+  fh::JsonParse parsed = fh::parseJson(*text);
+  if (!parsed) {
+    fail(jsonName, parsed.message);
     return nullptr;
   }
+  doc = std::move(parsed.value);
   if (!doc.is_array()) {
     fail(jsonName, "expected a JSON array of row objects, found " + describe(doc));
     return nullptr;
@@ -94,7 +87,7 @@ void JsonUtils::readMember(const std::string& jsonName, size_t row, const char* 
         return;
       }
     }
-    fail(jsonName, where(row, member) + ": integer " + v.dump() + " is out of the 32-bit range");
+    fail(jsonName, where(row, member) + ": integer " + fh::jsonExcerpt(v) + " is out of the 32-bit range");
     return;
   }
   if (v.is_number_float()) {

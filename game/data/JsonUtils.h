@@ -10,6 +10,7 @@
 // What the caller gets back:
 //  - file missing, not valid JSON, not an array, or an element that is not an object:
 //    an empty list (the table is unusable as a whole);
+//  - text nested deeper than fh::kJsonMaxDepth: refused like text that is not JSON;
 //  - a member of the wrong type (a string where an int is wanted, 1.5 for an int, ...):
 //    the row still loads with that field at 0 / empty, so the other rows keep their place.
 #include <cstddef>
