@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/json.h"
 #include "engine/core/log.h"
@@ -37,7 +38,7 @@ std::string describe(const nlohmann::json& v) {
 }
 
 std::string where(size_t row, const char* member) {
-  return "row " + std::to_string(row) + ", member \"" + member + "\"";
+  return "row " + std::to_string(row) + ", column \"" + member + "\"";
 }
 
 }  // namespace
@@ -103,7 +104,13 @@ void JsonUtils::readMember(const std::string& jsonName, size_t row, const char* 
 
 void JsonUtils::readMember(const std::string& jsonName, size_t row, const char* member, const nlohmann::json& v, float& out) {
   if (v.is_number()) {
-    out = static_cast<float>(v.get<double>());
+    const double d = v.get<double>();
+    // 1e39 is a fine double but no float: it would reach the battle as infinity.
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+      fail(jsonName, where(row, member) + ": real " + fh::jsonExcerpt(v) + " is out of the 32-bit float range");
+      return;
+    }
+    out = static_cast<float>(d);
     return;
   }
   fail(jsonName, where(row, member) + ": expected float, found " + describe(v));

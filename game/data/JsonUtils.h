@@ -4,14 +4,15 @@
 // leaves the field at 0 / empty; members without a field are ignored.
 //
 // Errors never throw. The game cannot run on half its rules, so every problem is
-//  - logged at once with the resource path, the row index (from 0) and the member, and
+//  - logged at once with the resource path, the row index (from 0) and the column, and
 //  - kept in JsonUtils::errors() for the life of the process (start-up reads it through
 //    loadAllTables() in Tables.h and refuses to start when it is not empty).
 // What the caller gets back:
 //  - file missing, not valid JSON, not an array, or an element that is not an object:
 //    an empty list (the table is unusable as a whole);
 //  - text nested deeper than fh::kJsonMaxDepth: refused like text that is not JSON;
-//  - a member of the wrong type (a string where an int is wanted, 1.5 for an int, ...):
+//  - a member of the wrong type (a string where an int is wanted, 1.5 for an int, a real
+//    beyond the float range, ...):
 //    the row still loads with that field at 0 / empty, so the other rows keep their place.
 #include <cstddef>
 #include <string>
