@@ -73,6 +73,9 @@ public:
   // loaded or loadable), applies the frame rate, generates a name on a first start, takes a
   // password left in plain text over into the credential store, and binds the language
   // setting to this profile. Called once at start-up before any screen uses the profile.
+  // Stored values no row or rule allows read as their default, with one log line each: an
+  // equipped skin or weapon that is not one of the hero's rows, a hero or map id without a row, a skill level below 1, counts and balances below zero (read as 0). When the
+  // save will not be written this run, the player is told by a toast.
   void init();
 
   // Player-facing messages (e.g. the skill level already at its top). Until the toast widget

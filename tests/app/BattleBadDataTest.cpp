@@ -19,6 +19,7 @@
 #include "game/data/Tables.h"
 #include "game/data/UserData.h"
 #include "support/harness.h"
+#include "support/program.h"
 
 namespace {
 
@@ -111,3 +112,23 @@ TEST(BattleBadData, AHeroBeyondEveryDistanceDoesNotTakeTheBotDown) {
 }
 
 }  // namespace
+
+// A weapon id without a row (or of another hero) in the save: the archer and the mage used to
+// stand there unable to shoot until the bot gave up as stuck. They wear their free weapon.
+TEST(BattleBadData, AStoredWeaponWithoutARowStillShoots) {
+  for (int hero : {1, 4}) {
+    for (int weapon : {99, 0, 2147483647, hero == 1 ? 13 : 1}) {
+      SCOPED_TRACE("hero " + std::to_string(hero) + " weapon " + std::to_string(weapon));
+      fh::test::TempDir data;
+      {
+        fh::KeyValueStore save(data.path());
+        save.setInt("heroCurUseWeapon" + std::to_string(hero), weapon);
+      }
+      auto r = fh::test::runHeadless("--battle " + std::to_string(hero) +
+                                     " --autoplay --seed 1 --fixed-dt 0.016666667 --frames 1800 --data-dir " +
+                                     data.path().string());
+      EXPECT_NE(r.output.find("autoplay: level 1 cleared"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("autoplay: stuck"), std::string::npos) << r.output;
+    }
+  }
+}

@@ -113,6 +113,44 @@ TEST_F(UserDataTest, APlainPasswordIsTakenOverOnceAndDeleted) {
   expectNotLogged(log(), kPassword);
 }
 
+// Right after the move, with the store still open as in a run killed from here on: no file of
+// the save holds the clear text any more (the old page used to wait in the log for a clean exit).
+TEST_F(UserDataTest, ThePlainPasswordIsGoneFromEveryFileRightAfterTheMove) {
+  {
+    fh::KeyValueStore old(dataDir());
+    old.setString("password", kPassword);
+    old.setString("account", "ann");
+  }
+  UserData& u = initProfile();
+  EXPECT_EQ(u.getPassword(), kPassword);
+  EXPECT_FALSE(store().hasKey("password"));
+  expectNowhereInTheStore(dataDir(), kPassword);
+}
+
+// A damaged old save is kept, but not with the password in it: the password moves into the
+// credential store first, then the copy is wiped of it.
+TEST_F(UserDataTest, ADamagedOldSaveIsKeptWithoutThePassword) {
+  {
+    fh::KeyValueStore old(dataDir());
+    old.setString("password", kPassword);
+    old.setString("account", "ann");
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dataDir() / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE VIEW leftover AS SELECT key FROM prefs;", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+
+  UserData& u = initProfile();
+  const fs::path aside = store().movedAsidePath();
+  ASSERT_FALSE(aside.empty());
+  for (const char* suffix : {"", "-wal", "-shm"})
+    EXPECT_EQ(readBytes(aside.string() + suffix).find(kPassword), std::string::npos) << suffix;
+  EXPECT_NE(readBytes(aside).find("ann"), std::string::npos) << "the rest of the copy is kept";
+  EXPECT_EQ(fh::CredentialStore::shared().load(UserData::kPasswordCredential), kPassword);
+  EXPECT_EQ(u.getPassword(), kPassword);
+  expectNotLogged(log(), kPassword);
+}
+
 TEST_F(UserDataTest, AnEmptyPasswordRemovesTheStoredOne) {
   UserData& u = initProfile();
   u.setPassword(kPassword);
