@@ -6,6 +6,7 @@
 #include "engine/store/DataFolderLock.h"
 #include "engine/store/moveAside.h"
 #include "engine/store/ownerOnly.h"
+#include "engine/store/prefsRecords.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -104,38 +105,6 @@ std::vector<ProtectedKey>& protectedKeys() {
 std::function<void(const std::string&)>& commitListener() {
   static std::function<void(const std::string&)> listener;
   return listener;
-}
-
-// Wipes, in the raw bytes of a damaged save (or its -wal), the value of every record of `key`
-// of kind text: a prefs row is stored as a record header (its size, then one serial type per
-// column: the key's, "text"'s, the value's) followed by the key, "text" and the value. Found by
-// that pattern, the value's bytes are overwritten with zeros. Returns the last value found.
-std::optional<std::string> wipeTextRecords(std::string& bytes, const std::string& key) {
-  const std::string body = key + "text";
-  const unsigned keyType = 13 + 2 * static_cast<unsigned>(key.size());
-  std::optional<std::string> found;
-  if (keyType > 127) return found;
-  for (size_t at = bytes.find(body); at != std::string::npos; at = bytes.find(body, at + 1)) {
-    auto byte = [&](size_t back) { return at >= back ? static_cast<unsigned char>(bytes[at - back]) : 0x100u; };
-    unsigned valueType = 0;
-    size_t headerBytes = 0;
-    if (byte(1) < 0x80 && byte(2) == 21 && byte(3) == keyType && byte(4) == 4) {
-      valueType = byte(1);  // one-byte varint
-      headerBytes = 4;
-    } else if (byte(2) >= 0x80 && byte(2) < 0x100 && byte(1) < 0x80 && byte(3) == 21 && byte(4) == keyType &&
-               byte(5) == 5) {
-      valueType = ((byte(2) & 0x7f) << 7) | byte(1);  // two-byte varint
-      headerBytes = 5;
-    }
-    if (!headerBytes || valueType < 13 || valueType % 2 == 0) continue;
-    const size_t length = (valueType - 13) / 2;
-    const size_t start = at + body.size();
-    if (start + length > bytes.size()) continue;  // runs onto an overflow page: not this record
-    found = bytes.substr(start, length);
-    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(start),
-              bytes.begin() + static_cast<std::ptrdiff_t>(start + length), '\0');
-  }
-  return found;
 }
 
 bool readFileBytes(const std::filesystem::path& file, std::string& out) {

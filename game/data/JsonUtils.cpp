@@ -47,13 +47,14 @@ const std::vector<TableLoadError>& JsonUtils::errors() { return errorList(); }
 
 void JsonUtils::clearErrors() { errorList().clear(); }
 
-const nlohmann::json* JsonUtils::parseTable(const std::string& jsonName, nlohmann::json& doc) {
+std::optional<std::string> JsonUtils::readTable(const std::string& jsonName) {
   auto text = fh::resources().readText(resourcePath(jsonName));
-  if (!text) {
-    fail(jsonName, "table file is missing");
-    return nullptr;
-  }
-  fh::JsonParse parsed = fh::parseJson(*text);
+  if (!text) fail(jsonName, "table file is missing");
+  return text;
+}
+
+const nlohmann::json* JsonUtils::parseTable(const std::string& jsonName, std::string_view text, nlohmann::json& doc) {
+  fh::JsonParse parsed = fh::parseJson(text);
   if (!parsed) {
     fail(jsonName, parsed.message);
     return nullptr;

@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/store/DataFolderLock.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/store/prefsRecords.h"
 #include "support/harness.h"
 #include "support/saveholder.h"
 
@@ -269,6 +271,51 @@ TEST(SaveAccess, AProtectedValueIsRescuedAndWipedBeforeADamagedCopyIsKept) {
       EXPECT_EQ(readFile(store.movedAsidePath().string() + suffix).find(secret), std::string::npos) << suffix;
     EXPECT_NE(readFile(store.movedAsidePath()).find("account"), std::string::npos) << "the rest is kept";
     for (const std::string& line : log.lines()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace fh
+
+namespace fh {
+namespace {
+
+// The raw form of a prefs row: header size, serial types of key, tag and value, then the bytes.
+std::string record(const std::string& key, const std::string& value) {
+  std::string header;
+  const unsigned valueType = 13 + 2 * static_cast<unsigned>(value.size());
+  std::string varint = valueType < 0x80 ? std::string(1, static_cast<char>(valueType))
+                                        : std::string{static_cast<char>(0x80 | (valueType >> 7)), static_cast<char>(valueType & 0x7f)};
+  header += static_cast<char>(3 + varint.size());
+  header += static_cast<char>(13 + 2 * key.size());
+  header += static_cast<char>(21);
+  header += varint;
+  return header + key + "text" + value;
+}
+
+TEST(PrefsRecords, TextRecordsOfTheKeyAreFoundAndWipedWhereverTheyLie) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<std::string> found;
+  };
+  const std::string longValue(300, 'p');  // a two-byte serial type
+  const std::vector<Case> cases = {
+      {"a short value", "junk" + record("password", "hunter22") + "junk", "hunter22"},
+      {"a long value", record("password", longValue), longValue},
+      {"the last of two copies", record("password", "old1") + "..." + record("password", "new2"), "new2"},
+      {"another key", record("passwordx", "hunter22"), std::nullopt},
+      {"no header before it", "passwordtexthunter22", std::nullopt},
+      {"cut off at the end", record("password", "hunter22").substr(0, 20), std::nullopt},
+      {"nothing", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = c.bytes;
+    EXPECT_EQ(wipeTextRecords(bytes, "password"), c.found);
+    if (c.found) EXPECT_EQ(bytes.find(*c.found), std::string::npos);
+    else EXPECT_EQ(bytes, c.bytes);
+    EXPECT_EQ(bytes.size(), c.bytes.size());
   }
 }
 
