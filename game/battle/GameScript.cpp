@@ -172,6 +172,9 @@ void GameScript::init(const std::vector<int32_t>& userList, const std::vector<in
 
 void GameScript::setGameStart() {
   isStart = true;
+  // A battle whose progress will not be kept says so as it starts.
+  if (const std::string& warning = UserData::getInstance()->notSavingWarning; !warning.empty())
+    ToastScript::show(warning);
   if (UserData::getInstance()->getGuideStep() != GuideStep::FirstEnterGame) return;
   setRockerEnable(false);
   fh::GameObject* layer = LayerManager::showLayer(LayerManager::Layer::GuideTalkLayer, true, false);

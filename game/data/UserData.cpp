@@ -32,7 +32,6 @@ constexpr int kMaxSkillLevel = 3;
 struct Hooks {
   std::function<void(const std::string&)> toast;
   std::function<void()> materialChanged;
-  std::string pendingToast;  // shown when the toast widget binds itself
 };
 
 Hooks& hooks() {
@@ -106,9 +105,9 @@ int32_t readCount(const std::string& k) {
 
 int32_t readBalance(int id) { return readCount(key("material_", id)); }
 
-// The player is told when nothing of this run will be kept (the save is in use or read-only).
-constexpr const char* kSaveInUseToast = "存档正被另一个游戏使用，本次进度不会保存";
-constexpr const char* kSaveReadOnlyToast = "存档无法写入，本次进度不会保存";
+// What the player is told when nothing of this run will be kept.
+constexpr const char* kSaveInUseText = "存档已被占用，本局进度不会保存";
+constexpr const char* kSaveReadOnlyText = "存档无法写入，本局进度不会保存";
 
 // An old save moved aside because it is damaged must not keep the plain password: it goes into
 // the credential store first (unless that already holds one), then the store wipes the copy.
@@ -150,15 +149,11 @@ UserData* UserData::getInstance() {
 
 void UserData::resetInstance() {
   LanguageManager::bindLanguageSetting({}, {});
-  hooks().pendingToast.clear();
   instanceSlot().reset();
   s_instance = nullptr;
 }
 
-void UserData::setToastHandler(std::function<void(const std::string&)> show) {
-  hooks().toast = std::move(show);
-  if (hooks().toast && !hooks().pendingToast.empty()) hooks().toast(std::exchange(hooks().pendingToast, {}));
-}
+void UserData::setToastHandler(std::function<void(const std::string&)> show) { hooks().toast = std::move(show); }
 
 void UserData::setMaterialChangedHandler(std::function<void()> refresh) {
   hooks().materialChanged = std::move(refresh);
@@ -166,13 +161,10 @@ void UserData::setMaterialChangedHandler(std::function<void()> refresh) {
 
 void UserData::init() {
   fh::KeyValueStore& kv = fh::KeyValueStore::shared();
-  if (!kv.isPersistent()) {
-    const bool inUse = kv.notSavedReason().find("another copy") != std::string::npos;
-    // Start-up runs before the toast widget exists: the message waits for it.
-    const std::string text = inUse ? kSaveInUseToast : kSaveReadOnlyToast;
-    if (hooks().toast) hooks().toast(text);
-    else hooks().pendingToast = text;
-  }
+  notSavingWarning.clear();
+  if (!kv.isPersistent())
+    notSavingWarning =
+        kv.notSavedReason().find("another copy") != std::string::npos ? kSaveInUseText : kSaveReadOnlyText;
   guideStep = readInt("guideStep", 0);
   userExp = readCount("userExp");
   curUseHeroId = readId("curUseHeroId", 1, "hero", [](int32_t id) { return HeroConfigEntity::getInstance()->getDataById(id); });

@@ -50,6 +50,18 @@ TEST(SaveInUse, ASecondCopyPlaysWithoutWritingAndSaysSo) {
   EXPECT_FALSE(save.hasKey("material_1")) << "the second copy paid nothing into the save";
 }
 
+// The player sees it too: as the battle starts, a toast says that this battle will not be kept.
+TEST(SaveInUse, TheBattleTellsThePlayerAsItStarts) {
+  fh::test::TempDir data;
+  fh::test::SaveHolder first(data.path());
+  ASSERT_TRUE(first.holding());
+  std::ofstream(data.path() / "toast.fhs") << "wait 1.9s\nexpect Canvas_High/Toast missing\nwait 0.2s\n"
+                                              "expect Canvas_High/Toast/Text text == \"存档已被占用，本局进度不会保存\"\n";
+  auto r = fh::test::runHeadless("--battle 2 --fixed-dt 0.016666667 --script " + (data.path() / "toast.fhs").string() +
+                                 " --data-dir " + data.path().string());
+  EXPECT_EQ(r.status, 0) << r.output;
+}
+
 // -wal and -shm files left by another user (root, as after a run with sudo): a healthy save the
 // program cannot write. It is read, not reported unreadable, and never moved aside.
 TEST(SaveInUse, ASaveOtherUsersFilesKeepFromWritingIsReadAndLeftAlone) {

@@ -206,33 +206,26 @@ TEST_F(UserDataTest, AValueReadAsItsDefaultIsLoggedOnceAndLeftInTheStore) {
   EXPECT_EQ(store().getInt("heroCurUseWeapon1", 0), 99) << "nothing is written for a read";
 }
 
-// Nothing of this run will be kept: the player is told, once the toast widget is there.
-TEST_F(UserDataTest, ARunThatCannotSaveTellsThePlayer) {
+// Nothing of this run will be kept: the profile has the words for the player.
+TEST_F(UserDataTest, ARunThatCannotSaveHasAWarningForThePlayer) {
   struct Case {
     const char* name;
     bool otherCopy;  // else the data folder cannot be made
-    const char* toast;
+    const char* warning;
   };
-  for (const Case& c : {Case{"another copy holds the save", true, "存档正被另一个游戏使用，本次进度不会保存"},
-                        Case{"the folder cannot be made", false, "存档无法写入，本次进度不会保存"}}) {
+  for (const Case& c : {Case{"another copy holds the save", true, "存档已被占用，本局进度不会保存"},
+                        Case{"the folder cannot be made", false, "存档无法写入，本局进度不会保存"}}) {
     SCOPED_TRACE(c.name);
     resetProfileState();
     std::unique_ptr<fh::test::SaveHolder> holder;
     if (c.otherCopy) holder = std::make_unique<fh::test::SaveHolder>(dataDir());
     else fh::setDataDir("/dev/null/fourheroes");
-    initProfile();
+    EXPECT_EQ(initProfile().notSavingWarning, c.warning);
     EXPECT_FALSE(store().isPersistent());
-    std::vector<std::string> toasts;
-    UserData::setToastHandler([&toasts](const std::string& t) { toasts.push_back(t); });
-    EXPECT_EQ(toasts, std::vector<std::string>{c.toast});
     fh::setDataDir(dataDir());
   }
-  // A run that saves says nothing.
   resetProfileState();
-  initProfile();
-  std::vector<std::string> toasts;
-  UserData::setToastHandler([&toasts](const std::string& t) { toasts.push_back(t); });
-  EXPECT_TRUE(toasts.empty());
+  EXPECT_EQ(initProfile().notSavingWarning, "") << "a run that saves says nothing";
 }
 
 TEST_F(UserDataTest, InitBindsTheLanguageSettingToTheProfile) {
