@@ -17,11 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using fh::test::readFile;
 
 bool anyAside(const fs::path& dir) {
   for (auto& e : fs::directory_iterator(dir))

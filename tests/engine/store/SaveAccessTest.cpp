@@ -27,12 +27,8 @@ namespace fh {
 namespace {
 
 namespace fs = std::filesystem;
+using fh::test::readFile;
 using fh::test::TempDir;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 unsigned modeOf(const fs::path& p) {
   struct stat st {};

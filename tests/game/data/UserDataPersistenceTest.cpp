@@ -72,6 +72,13 @@ void expectNowhereInTheStore(const fs::path& dir, const std::string& secret) {
   EXPECT_EQ(rowsMentioning(dir / fh::KeyValueStore::kFileName, secret), 0);
 }
 
+// A save written by an older build, closed as such a build would have left it.
+void writeOldSaveWithPlainPassword(const fs::path& dir) {
+  fh::KeyValueStore old(dir);
+  old.setString("password", kPassword);
+  old.setString("account", "ann");
+}
+
 void expectNotLogged(const fh::LogCapture& log, const std::string& secret) {
   for (const std::string& line : log.lines()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
@@ -93,12 +100,7 @@ TEST_F(UserDataTest, ThePasswordNeverReachesTheStoreFileOrTheLog) {
 }
 
 TEST_F(UserDataTest, APlainPasswordIsTakenOverOnceAndDeleted) {
-  {
-    // A save written by an older build, closed as such a build would have left it.
-    fh::KeyValueStore old(dataDir());
-    old.setString("password", kPassword);
-    old.setString("account", "ann");
-  }
+  writeOldSaveWithPlainPassword(dataDir());
   UserData& u = initProfile();
   EXPECT_EQ(u.getPassword(), kPassword);
   EXPECT_FALSE(store().hasKey("password"));
@@ -116,11 +118,7 @@ TEST_F(UserDataTest, APlainPasswordIsTakenOverOnceAndDeleted) {
 // Right after the move, with the store still open as in a run killed from here on: no file of
 // the save holds the clear text any more (the old page used to wait in the log for a clean exit).
 TEST_F(UserDataTest, ThePlainPasswordIsGoneFromEveryFileRightAfterTheMove) {
-  {
-    fh::KeyValueStore old(dataDir());
-    old.setString("password", kPassword);
-    old.setString("account", "ann");
-  }
+  writeOldSaveWithPlainPassword(dataDir());
   UserData& u = initProfile();
   EXPECT_EQ(u.getPassword(), kPassword);
   EXPECT_FALSE(store().hasKey("password"));
@@ -130,11 +128,7 @@ TEST_F(UserDataTest, ThePlainPasswordIsGoneFromEveryFileRightAfterTheMove) {
 // A damaged old save is kept, but not with the password in it: the password moves into the
 // credential store first, then the copy is wiped of it.
 TEST_F(UserDataTest, ADamagedOldSaveIsKeptWithoutThePassword) {
-  {
-    fh::KeyValueStore old(dataDir());
-    old.setString("password", kPassword);
-    old.setString("account", "ann");
-  }
+  writeOldSaveWithPlainPassword(dataDir());
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open((dataDir() / "prefs.sqlite").c_str(), &db), SQLITE_OK);
   sqlite3_exec(db, "CREATE VIEW leftover AS SELECT key FROM prefs;", nullptr, nullptr, nullptr);
