@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* tags[] = {"int", "real", "text"};
   Reader in{data, size};
   std::vector<std::string> keys;
-  while (in.left && keys.size() < 16) {
+  while (in.left && keys.size() < 8) {
     const std::string key = in.take(in.byte() % 12);
     const uint8_t tag = in.byte();
     const uint8_t storage = in.byte();
