@@ -717,7 +717,9 @@ std::string spliceAtlas(const std::string& atlasText, const std::vector<std::pai
     }
   }
   // Everything else must be as it was.
-  Json after = Json::parse(text);
+  auto reparsed = fh::parseOrderedJson(text);
+  if (!reparsed) throw std::runtime_error("atlas: the spliced text is not JSON: " + reparsed.message);
+  const Json after = std::move(reparsed.value);
   Json expect = before;
   for (const auto& [name, sprite] : sprites) expect["sprites"][name] = sprite;
   // Compared without member order: new sprites go next to their siblings, not at the end.
