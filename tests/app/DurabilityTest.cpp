@@ -92,14 +92,20 @@ TEST(Durability, ASaveKilledAtRandomMomentsKeepsEveryLoggedWrite) {
   const fs::path data = dir.path() / "data";
   const fs::path logFile = dir.path() / "commits.log";
   std::mt19937 rng(20240519);
-  std::uniform_int_distribution<int> delayMs(150, 900);
+  // Killed at a random moment once the child has begun to write (start-up takes its own time,
+  // more of it in a sanitizer build).
+  std::uniform_int_distribution<int> delayMs(0, 600);
   std::map<std::string, std::string> logged;  // the last committed value of every key, all trials
   size_t linesSeen = 0;
   int trialsWithWrites = 0;
   for (int trial = 0; trial < 24; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
+    std::error_code ec;
+    const auto logged0 = fs::exists(logFile, ec) ? fs::file_size(logFile, ec) : 0;
     const pid_t child = spawnChild(data, logFile);
     ASSERT_GT(child, 0);
+    for (int waited = 0; waited < 3000 && (fs::exists(logFile, ec) ? fs::file_size(logFile, ec) : 0) == logged0; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
     ::kill(child, SIGKILL);
     int status = 0;
@@ -134,7 +140,7 @@ TEST(Durability, ASaveKilledAtRandomMomentsKeepsEveryLoggedWrite) {
   }
   std::printf("durability: 24 kills, %d while writing; %zu commits logged over %zu keys\n", trialsWithWrites,
               linesSeen, logged.size());
-  EXPECT_GE(trialsWithWrites, 12) << "most kills should fall while the child writes";
+  EXPECT_EQ(trialsWithWrites, 24) << "every kill falls while the child plays and writes";
   EXPECT_TRUE(logged.count("killEnemy")) << "battles were played";
 }
 
