@@ -1,5 +1,6 @@
 #include "engine/core/json.h"
 
+#include <type_traits>
 #include <vector>
 
 namespace fh {
@@ -134,6 +135,25 @@ struct ExcerptWriter {
   }
 };
 
+// The reader's own tree builder, told to report a syntax error instead of throwing it: bad
+// input is common (every broken file, every fuzzed one) and an exception per error is costly.
+template <class Json>
+struct ReportingDomParser : nlohmann::detail::json_sax_dom_parser<Json> {
+  explicit ReportingDomParser(Json& root) : nlohmann::detail::json_sax_dom_parser<Json>(root, false) {}
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& /*lastToken*/, const Exception& e) {
+    failed = true;
+    // A parse_error knows its byte; out_of_range (a number too large for a double) does not.
+    if constexpr (std::is_same_v<Exception, nlohmann::detail::parse_error>) byte = e.byte;
+    else byte = position;
+    what = e.what();
+    return false;
+  }
+  bool failed = false;
+  std::size_t byte = 0;
+  std::string what;
+};
+
 template <class Json>
 BasicJsonParse<Json> parse(std::string_view text, int maxDepth) {
   BasicJsonParse<Json> result;
@@ -144,19 +164,16 @@ BasicJsonParse<Json> parse(std::string_view text, int maxDepth) {
                      ": JSON nested deeper than " + std::to_string(maxDepth) + " levels";
     return result;
   }
-  try {
-    result.value = Json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& e) {
+  ReportingDomParser<Json> sax(result.value);
+  Json::sax_parse(text.begin(), text.end(), &sax);
+  if (sax.failed) {
     result.value = nullptr;
     result.error = JsonError::Syntax;
-    lineColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, column);
-    result.message = "line " + std::to_string(line) + ", column " + std::to_string(column) +
-                     ": not valid JSON: " + readerMessage(e.what());
-  } catch (const nlohmann::json::exception& e) {
-    // A number too large for a double comes as out_of_range, from the same call.
-    result.value = nullptr;
-    result.error = JsonError::Syntax;
-    result.message = "not valid JSON: " + readerMessage(e.what());
+    if (sax.byte > 0) {
+      lineColumn(text, sax.byte - 1, line, column);
+      result.message = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+    }
+    result.message += "not valid JSON: " + readerMessage(sax.what.c_str());
   }
   return result;
 }
