@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -167,7 +167,8 @@ void UserData::init() {
         kv.notSavedReason().find("another copy") != std::string::npos ? kSaveInUseText : kSaveReadOnlyText;
   guideStep = readInt("guideStep", 0);
   userExp = readCount("userExp");
-  curUseHeroId = readId("curUseHeroId", 1, "hero", [](int32_t id) { return HeroConfigEntity::getInstance()->getDataById(id); });
+  curUseHeroId =
+      readId("curUseHeroId", 1, "hero", [](int32_t id) { return HeroConfigEntity::getInstance()->getDataById(id); });
   curUseServer = readInt("curUseServer", 1);
   curMapId = readId("curMapId", 1, "map", [](int32_t id) { return MapEntity::getInstance()->getDataById(id); });
   killEnemy = readCount("killEnemy");
@@ -209,10 +210,11 @@ void UserData::init() {
 
   // An equipped skin or weapon must be one of that hero's rows.
   for (const HeroConfigData& hero : heroes)
-    allHeroCurUseSkin[hero.id] = readId(key("heroCurUseSkin", hero.id), defaultSkinOf(hero.id), "skin", [&hero](int32_t id) {
-      const SkinData* s = SkinEntity::getInstance()->getDataById(id);
-      return s && s->hero == hero.id;
-    });
+    allHeroCurUseSkin[hero.id] = readId(key("heroCurUseSkin", hero.id), defaultSkinOf(hero.id), "skin",
+                                        [&hero](int32_t id) {
+                                          const SkinData* s = SkinEntity::getInstance()->getDataById(id);
+                                          return s && s->hero == hero.id;
+                                        });
   for (const HeroConfigData& hero : heroes)
     allHeroCurUseWeapon[hero.id] = readId(key("heroCurUseWeapon", hero.id), defaultWeaponOf(hero.id), "weapon",
                                           [&hero](int32_t id) {
