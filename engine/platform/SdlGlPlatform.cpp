@@ -29,7 +29,8 @@ std::unique_ptr<SdlGlPlatform> SdlGlPlatform::create(Engine& engine, const Confi
 #endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  // No stencil: nothing draws with it, and clearing depth beside it costs a masked write a pixel.
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   p->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
                                 config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
   if (!p->window_) {
