@@ -61,6 +61,7 @@ std::unique_ptr<SdlGlPlatform> SdlGlPlatform::create(Engine& engine, const Confi
 }
 
 SdlGlPlatform::~SdlGlPlatform() {
+  if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -100,6 +101,13 @@ void SdlGlPlatform::pollEvents(Engine& engine) {
 void SdlGlPlatform::present(Engine&) {
   if (finish_) glFinish();
   SDL_GL_SwapWindow(window_);
+  // At most one frame in flight behind the one being made: the driver would otherwise queue
+  // frames (and their memory) as long as the game runs ahead of the drawing.
+  if (inFlight_) {
+    glClientWaitSync(static_cast<GLsync>(inFlight_), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+    glDeleteSync(static_cast<GLsync>(inFlight_));
+  }
+  inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 }  // namespace fh

@@ -50,6 +50,7 @@ private:
   bool finish_ = false;
   bool sdlStarted_ = false;
   bool padsStarted_ = false;
+  void* inFlight_ = nullptr;  // the fence after the last frame shown (GLsync)
   std::vector<EventListener> listeners_;
   void updateScreenSize();
 };
