@@ -23,6 +23,7 @@ struct Options {
   bool debugKeys = false;     // the battle's developer keys Q, W, Up, Down
   std::string showcase;       // "" none, "scene", "ui"
   bool help = false;
+  bool gles = false;          // the window speaks OpenGL ES 3.0: set by the program built with FH_GLES, not an option
 };
 
 // Parses argv; on a bad option returns none after writing the message to `error`.

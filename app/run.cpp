@@ -81,6 +81,7 @@ int run(const Options& options) {
     SdlGlPlatform::Config pc;
     pc.width = options.windowWidth;
     pc.height = options.windowHeight;
+    pc.gles = options.gles;
     std::string error;
     auto platform = SdlGlPlatform::create(engine, pc, error);
     if (!platform) {

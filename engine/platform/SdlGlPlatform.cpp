@@ -20,13 +20,8 @@ std::unique_ptr<SdlGlPlatform> SdlGlPlatform::create(Engine& engine, const Confi
   }
   p->sdlStarted_ = true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-#ifdef FH_GLES
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-#else
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-#endif
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, config.gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, config.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   // No stencil: nothing draws with it, and clearing depth beside it costs a masked write a pixel.
@@ -39,7 +34,8 @@ std::unique_ptr<SdlGlPlatform> SdlGlPlatform::create(Engine& engine, const Confi
   }
   p->context_ = SDL_GL_CreateContext(p->window_);
   if (!p->context_) {
-    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    error = std::string(config.gles ? "cannot create an OpenGL ES 3.0 context: " : "cannot create an OpenGL 3.3 core context: ") +
+            SDL_GetError();
     return nullptr;
   }
   // Offscreen drivers accept a swap interval but have no display to wait for.

@@ -1,6 +1,7 @@
 #pragma once
-// The desktop backend: an SDL2 window with an OpenGL 3.3 core context (through libepoxy), vsync
-// when the driver offers it. Headless runs keep the engine's default null Platform instead.
+// The desktop backend: an SDL2 window with an OpenGL 3.3 core context, or an OpenGL ES 3.0 one
+// (through libepoxy, which serves both), vsync when the driver offers it. Headless runs keep the
+// engine's default null Platform instead.
 #include <SDL.h>
 
 #include <functional>
@@ -18,6 +19,7 @@ public:
     std::string title = "Four Heroes";
     int width = 540, height = 1170;  // portrait
     bool vsync = true;
+    bool gles = false;  // an OpenGL ES 3.0 context (the phone's API) instead of desktop OpenGL 3.3
   };
 
   // Opens the window and the context and sets up the renderer of `engine`. None, with the reason

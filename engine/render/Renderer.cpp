@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <filesystem>
 
 #include "engine/core/log.h"
@@ -24,11 +23,8 @@
 namespace fh {
 
 const char* shaders::shaderHeader() {
-#ifdef FH_GLES
-  return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
-#else
+  if (!epoxy_is_desktop_gl()) return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
   return "#version 330 core\n";
-#endif
 }
 
 namespace {
@@ -254,19 +250,12 @@ void Renderer::releaseGl() {
 }
 
 bool Renderer::initGl(std::string& error) {
-#ifdef FH_GLES
-  if (epoxy_gl_version() < 30) {
-    error = "OpenGL ES 3.0 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-            std::to_string(epoxy_gl_version() % 10);
+  const bool es = !epoxy_is_desktop_gl();
+  if (epoxy_gl_version() < (es ? 30 : 33)) {
+    error = std::string(es ? "OpenGL ES 3.0" : "OpenGL 3.3") + " is needed, the driver offers " +
+            std::to_string(epoxy_gl_version() / 10) + "." + std::to_string(epoxy_gl_version() % 10);
     return false;
   }
-#else
-  if (epoxy_gl_version() < 33) {
-    error = "OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version() / 10) + "." +
-            std::to_string(epoxy_gl_version() % 10);
-    return false;
-  }
-#endif
   programs_ = std::make_unique<Programs>();
   auto& p = *programs_;
   p.mesh = shaders::buildProgram(shaders::kMeshVertex, shaders::kMeshFragment, error);
@@ -494,7 +483,9 @@ void Renderer::render() {
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sw, sh);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-    if (samples > 0 && (sw != width || sh != height)) {
+    // A multisampled target is resolved into a plain one first: ES resolves only between buffers
+    // of one format, which the window's need not be.
+    if (samples > 0) {
       glGenFramebuffers(1, &t.resolveFbo);
       glBindFramebuffer(GL_FRAMEBUFFER, t.resolveFbo);
       glGenRenderbuffers(1, &t.resolveColor);
@@ -839,20 +830,26 @@ void Renderer::drawSprites(Camera& cam, const Mat4& viewProj) {
 }
 
 bool Renderer::writeScreenshot(const std::string& file, int width, int height) {
-  std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  // RGBA bytes are the one read format every GL and GL ES driver must give.
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  if (GLenum err = glGetError(); err != GL_NO_ERROR) {
+    log().error("screenshot {}: the frame cannot be read (OpenGL error {})", file, err);
+    return false;
+  }
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
   if (!s) {
     log().error("screenshot {}: {}", file, SDL_GetError());
     return false;
   }
-  // GL rows run bottom to top; PNG rows top to bottom.
-  for (int y = 0; y < height; ++y)
-    std::memcpy(static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch),
-                pixels.data() + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 3,
-                static_cast<size_t>(width) * 3);
+  // GL rows run bottom to top; PNG rows top to bottom. The alpha the overlays left is dropped.
+  for (int y = 0; y < height; ++y) {
+    auto* dst = static_cast<unsigned char*>(s->pixels) + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
+    const unsigned char* src = pixels.data() + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
+    for (int x = 0; x < width; ++x, dst += 3, src += 4) dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+  }
   std::error_code ec;
   auto dir = std::filesystem::path(file).parent_path();
   if (!dir.empty()) std::filesystem::create_directories(dir, ec);

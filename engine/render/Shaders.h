@@ -1,11 +1,11 @@
 #pragma once
-// GLSL sources. Written against OpenGL 3.3 core with nothing beyond OpenGL ES 3.0, so an ES
-// build only swaps the first lines (see shaderHeader()).
+// GLSL sources. Written against OpenGL 3.3 core with nothing beyond OpenGL ES 3.0, so on an ES
+// context only the first lines differ (see shaderHeader()).
 #include <string>
 
 namespace fh::shaders {
 
-// "#version 330 core", or "#version 300 es" plus default precisions when FH_GLES is defined.
+// "#version 330 core", or "#version 300 es" plus default precisions on an OpenGL ES context.
 const char* shaderHeader();
 // Compiles both stages (each prefixed with shaderHeader()) and links them: the GL program, or 0
 // with the compiler's or linker's message in `error`. Needs a current GL context.

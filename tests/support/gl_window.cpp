@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/platform/SdlGlPlatform.h"
+#include "support/program.h"
 
 namespace fh::test {
 
@@ -11,6 +12,7 @@ bool openGlWindow(Engine& engine, int width, int height, std::string& why) {
   SdlGlPlatform::Config c;
   c.width = width;
   c.height = height;
+  c.gles = testsOnGles();
   auto platform = SdlGlPlatform::create(engine, c, why);
   if (!platform) return false;
   engine.setPlatform(std::move(platform));

@@ -10,8 +10,9 @@ class Engine;
 
 namespace fh::test {
 
-// Opens the window on `engine` and makes its renderer ready. False, with the reason, when no GL
-// context can be made here: the test should skip.
+// Opens the window on `engine` (an ES one when the tests run on OpenGL ES, testsOnGles()) and makes
+// its renderer ready. False, with the reason, when no GL context can be made here: the test should
+// skip.
 bool openGlWindow(Engine& engine, int width, int height, std::string& why);
 
 }  // namespace fh::test
