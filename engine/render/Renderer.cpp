@@ -574,7 +574,45 @@ void Renderer::drawCamera(Camera& cam, int width, int height) {
       break;
   }
 
-  // Gather: merged static meshes, then every other renderer as an instance of its mesh.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // meshes wind clockwise seen from outside (left-handed axes)
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+
+  glUseProgram(p.mesh);
+  glUniformMatrix4fv(p.m.viewProj, 1, GL_FALSE, viewProj.data());
+  Vec3 toLight = -settings.lightDirection.normalized();
+  glUniform3f(p.m.toLight, toLight.x, toLight.y, toLight.z);
+  float li = settings.lightIntensity;
+  glUniform3f(p.m.lightColor, settings.lightColor.r * li, settings.lightColor.g * li, settings.lightColor.b * li);
+  glUniform3f(p.m.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
+  glUniform3f(p.m.cameraPos, camPos.x, camPos.y, camPos.z);
+  const float fogSlope = settings.fog ? 1.0f / std::max(settings.fogEnd - settings.fogStart, 1e-3f) : 0.0f;
+  glUniform3f(p.m.fog, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+  glUniform2f(p.m.fogRange, fogSlope, -settings.fogStart * fogSlope);
+  // Per-vertex look of meshes that have none: white, no emission, no rim.
+  glVertexAttrib4f(2, 1, 1, 1, 1);
+  glVertexAttrib4f(3, 0, 0, 0, 0);
+  glVertexAttrib3f(4, 0, 0, 0);
+
+  auto drawRuns = [&](const std::vector<Frame::Run>& runs) {
+    glBindVertexArray(meshVao_);
+    for (const Frame::Run& run : runs) {
+      const GpuMesh& g = meshes_[static_cast<size_t>(run.mesh)];
+      if (run.blend == Frame::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      else if (run.blend == Frame::Alpha) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      pointInstances(run.first);
+      glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(static_cast<size_t>(g.firstIndex) * sizeof(uint32_t)), run.count);
+      ++stats_.drawCalls;
+      stats_.triangles += g.indexCount / 3 * run.count;
+    }
+  };
+  // The level's merged meshes first, and off to the rasteriser at once (glFlush): a software
+  // rasteriser draws them, the largest part of the picture, while the rest is being gathered.
   F.opaque.clear();
   F.blended.clear();
   F.instances.clear();
@@ -602,6 +640,23 @@ void Renderer::drawCamera(Camera& cam, int width, int height) {
     }
     if (F.batchDraws.size() && F.batchDraws.back().instance == instance) F.instances.push_back(instanceOf(model, white, nullptr));
   }
+  if (!F.batchDraws.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, meshInstanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(F.instances.size() * sizeof(InstanceData)), F.instances.data(),
+                 GL_STREAM_DRAW);
+    for (const Frame::BatchDraw& d : F.batchDraws) {
+      glBindVertexArray(d.gpu->vao);
+      pointInstances(d.instance);
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(d.indexCount), GL_UNSIGNED_INT,
+                              reinterpret_cast<const void*>(static_cast<size_t>(d.firstIndex) * sizeof(uint32_t)), 1);
+      ++stats_.drawCalls;
+      stats_.triangles += static_cast<int>(d.indexCount / 3);
+    }
+    glFlush();
+  }
+
+  // Then every other renderer, as an instance of its mesh.
+  F.instances.clear();
   // Round shapes below about two pixels a facet lose half their facets.
   const float pixelsPerUnitAtOne = static_cast<float>(height) * 0.5f /
                                    std::tan(std::clamp(cam.fieldOfView, 1.0f, 179.0f) * kDeg2Rad * 0.5f);
@@ -666,58 +721,13 @@ void Renderer::drawCamera(Camera& cam, int width, int height) {
   };
   toRuns(F.opaque, F.opaqueRuns);
   toRuns(F.blended, F.blendedRuns);
+  // Fresh storage: the merged meshes' instances may still be read by the rasteriser.
   glBindBuffer(GL_ARRAY_BUFFER, meshInstanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(F.instances.size() * sizeof(InstanceData)), F.instances.data(),
                GL_STREAM_DRAW);
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glFrontFace(GL_CW);  // meshes wind clockwise seen from outside (left-handed axes)
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-
-  glUseProgram(p.mesh);
-  glUniformMatrix4fv(p.m.viewProj, 1, GL_FALSE, viewProj.data());
-  Vec3 toLight = -settings.lightDirection.normalized();
-  glUniform3f(p.m.toLight, toLight.x, toLight.y, toLight.z);
-  float li = settings.lightIntensity;
-  glUniform3f(p.m.lightColor, settings.lightColor.r * li, settings.lightColor.g * li, settings.lightColor.b * li);
-  glUniform3f(p.m.ambient, settings.ambientColor.r, settings.ambientColor.g, settings.ambientColor.b);
-  glUniform3f(p.m.cameraPos, camPos.x, camPos.y, camPos.z);
-  const float fogSlope = settings.fog ? 1.0f / std::max(settings.fogEnd - settings.fogStart, 1e-3f) : 0.0f;
-  glUniform3f(p.m.fog, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
-  glUniform2f(p.m.fogRange, fogSlope, -settings.fogStart * fogSlope);
-  // Per-vertex look of meshes that have none: white, no emission, no rim.
-  glVertexAttrib4f(2, 1, 1, 1, 1);
-  glVertexAttrib4f(3, 0, 0, 0, 0);
-  glVertexAttrib3f(4, 0, 0, 0);
-
-  auto drawRuns = [&](const std::vector<Frame::Run>& runs) {
-    glBindVertexArray(meshVao_);
-    for (const Frame::Run& run : runs) {
-      const GpuMesh& g = meshes_[static_cast<size_t>(run.mesh)];
-      if (run.blend == Frame::Additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-      else if (run.blend == Frame::Alpha) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      pointInstances(run.first);
-      glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT,
-                              reinterpret_cast<const void*>(static_cast<size_t>(g.firstIndex) * sizeof(uint32_t)), run.count);
-      ++stats_.drawCalls;
-      stats_.triangles += g.indexCount / 3 * run.count;
-    }
-  };
-  // Characters and props first: they stand in front of the level, whose hidden pixels the depth
-  // test then skips.
   drawRuns(F.opaqueRuns);
-  for (const Frame::BatchDraw& d : F.batchDraws) {
-    glBindVertexArray(d.gpu->vao);
-    pointInstances(d.instance);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(d.indexCount), GL_UNSIGNED_INT,
-                            reinterpret_cast<const void*>(static_cast<size_t>(d.firstIndex) * sizeof(uint32_t)), 1);
-    ++stats_.drawCalls;
-    stats_.triangles += static_cast<int>(d.indexCount / 3);
-  }
+  glFlush();
 
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);

@@ -13,6 +13,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/StaticBatch.h"
 #include "support/gl_window.h"
@@ -350,4 +351,31 @@ TEST_F(RenderedBatching, ManySizesOfOneMeshAreOneDrawEachWithItsOwnColourAndPlac
   eye->transform().setLocalScale(40);
   shot("near");
   EXPECT_LT(far, Renderer::current().lastFrameStats().triangles);
+}
+
+TEST_F(RenderedBatching, BlendedMeshesAndBlobShadowsLetWhatIsBehindShowThrough) {
+  std::string why;
+  if (!open(why)) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
+  GameObject* cam = camera();
+  auto* map = GameObject::create("map").get();
+  map->addComponent<StaticBatch>();
+  piece(map, "ground", R"({"primitive": "box", "size": [12, 0.2, 12]})", {0, -0.1f, 2}, {0.9f, 0.9f, 0.9f, 1});
+  // Half-see-through red over the ground on the left, a dark blob on the ground on the right.
+  piece(nullptr, "glass", R"({"primitive": "box", "size": [2, 0.2, 2]})", {-2.5f, 0.3f, 2}, {1, 0, 0, 0.5f});
+  auto shadow = GameObject::create("feet");
+  shadow->transform().setLocalPosition({2.5f, 0, 2});
+  shadow->addComponent<BlobShadow>()->radius = 1.2f;
+
+  test::Picture pic(shot("blend"));
+  ASSERT_TRUE(pic.ok());
+  auto* c = cam->getComponent<Camera>();
+  auto at = [&](Vec3 w) {
+    Vec3 s = c->worldToScreenPoint(w);
+    return pic.at(static_cast<int>(s.x), pic.height() - 1 - static_cast<int>(s.y));
+  };
+  test::Rgb ground = at({0, 0, 2}), glass = at({-2.5f, 0.4f, 2}), blob = at({2.5f, 0.02f, 2});
+  EXPECT_GT(glass.r, glass.g + 60) << "red over the ground";
+  EXPECT_GT(glass.g, 60) << "the grey ground shows through";
+  EXPECT_LT(blob.r + blob.g + blob.b, ground.r + ground.g + ground.b - 60) << "the blob darkens the ground";
+  EXPECT_GT(blob.r + blob.g + blob.b, 60) << "a soft shadow, not a black hole";
 }
