@@ -141,6 +141,23 @@ void pointSprites(size_t first) {
 
 unsigned g_rendererSerial = 0;
 
+// Where on screen (clip-space x and y) a bounding sphere may cover: the projection of the cube
+// around it; the whole screen when the cube reaches behind the camera.
+void screenBounds(const Mat4& viewProj, Vec3 c, float r, float& x0, float& y0, float& x1, float& y1) {
+  x0 = y0 = 1e30f;
+  x1 = y1 = -1e30f;
+  for (int i = 0; i < 8; ++i) {
+    Vec4 p = viewProj.transform({c.x + ((i & 1) ? r : -r), c.y + ((i & 2) ? r : -r), c.z + ((i & 4) ? r : -r), 1});
+    if (p.w < 1e-3f) {
+      x0 = y0 = -1e30f;
+      x1 = y1 = 1e30f;
+      return;
+    }
+    x0 = std::min(x0, p.x / p.w), x1 = std::max(x1, p.x / p.w);
+    y0 = std::min(y0, p.y / p.w), y1 = std::max(y1, p.y / p.w);
+  }
+}
+
 }  // namespace
 
 struct Renderer::Programs {
@@ -170,6 +187,7 @@ struct Renderer::Frame {
     Blend blend;
     float depth;
     InstanceData data;
+    float x0, y0, x1, y1;  // blended: where on screen it may cover (clip space), for reordering
   };
   struct Run {
     int mesh;
@@ -192,6 +210,12 @@ struct Renderer::Frame {
   std::vector<Draw> opaque, blended;
   std::vector<InstanceData> instances;
   std::vector<Run> opaqueRuns, blendedRuns;
+  struct Group {
+    int mesh;
+    Blend blend;
+    std::vector<size_t> items;
+  };
+  std::vector<Group> blendedGroups;  // kept for their storage
   std::vector<BatchDraw> batchDraws;
   std::vector<SpriteInstance> sprites;
   std::vector<SpriteRun> spriteRuns;  // particles; the blob shadows are the sprites before the first run
@@ -552,6 +576,46 @@ void Renderer::render() {
   drawnFrame_ = engine_.frameCount();
 }
 
+// Blended meshes in runs of one mesh and blending, far to near. A mesh may join an earlier run of
+// its kind when nothing drawn after that run covers the same part of the screen: the picture
+// stays the same, with fewer draws (every enemy's attack warning is the same few see-through parts).
+void Renderer::blendedRuns(Frame& F) {
+  auto& groups = F.blendedGroups;
+  size_t used = 0;
+  for (size_t i = 0; i < F.blended.size(); ++i) {
+    const Frame::Draw& d = F.blended[i];
+    size_t into = used;
+    for (size_t k = used; k-- > 0;) {
+      if (groups[k].mesh == d.mesh && groups[k].blend == d.blend) {
+        into = k;
+        break;
+      }
+      bool overlaps = false;
+      for (size_t j : groups[k].items) {
+        const Frame::Draw& e = F.blended[j];
+        if (d.x0 <= e.x1 && e.x0 <= d.x1 && d.y0 <= e.y1 && e.y0 <= d.y1) {
+          overlaps = true;
+          break;
+        }
+      }
+      if (overlaps) break;
+    }
+    if (into == used) {
+      if (used == groups.size()) groups.emplace_back();
+      groups[used].mesh = d.mesh;
+      groups[used].blend = d.blend;
+      groups[used].items.clear();
+      ++used;
+    }
+    groups[into].items.push_back(i);
+  }
+  F.blendedRuns.clear();
+  for (size_t k = 0; k < used; ++k) {
+    F.blendedRuns.push_back({groups[k].mesh, groups[k].blend, F.instances.size(), static_cast<int>(groups[k].items.size())});
+    for (size_t j : groups[k].items) F.instances.push_back(F.blended[j].data);
+  }
+}
+
 void Renderer::drawCamera(Camera& cam, int width, int height) {
   auto& settings = RenderSettings::current();
   auto& p = *programs_;
@@ -698,8 +762,10 @@ void Renderer::drawCamera(Camera& cam, int width, int height) {
     ++stats_.meshes;
     if (mat.blended() || color.a < 0.999f) {
       Vec3 pos{model.m[3][0], model.m[3][1], model.m[3][2]};
-      F.blended.push_back({mesh, mat.additive ? Frame::Additive : Frame::Alpha, dot(pos - camPos, camForward),
-                           instanceOf(model, color, &mat)});
+      Frame::Draw d{mesh, mat.additive ? Frame::Additive : Frame::Alpha, dot(pos - camPos, camForward),
+                    instanceOf(model, color, &mat), -1, -1, 1, 1};
+      screenBounds(viewProj, centre, radius, d.x0, d.y0, d.x1, d.y1);
+      F.blended.push_back(d);
     } else {
       F.opaque.push_back({mesh, Frame::Opaque, 0, instanceOf(model, color, &mat)});
     }
@@ -720,7 +786,7 @@ void Renderer::drawCamera(Camera& cam, int width, int height) {
     }
   };
   toRuns(F.opaque, F.opaqueRuns);
-  toRuns(F.blended, F.blendedRuns);
+  blendedRuns(F);
   // Fresh storage: the merged meshes' instances may still be read by the rasteriser.
   glBindBuffer(GL_ARRAY_BUFFER, meshInstanceVbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(F.instances.size() * sizeof(InstanceData)), F.instances.data(),

@@ -98,6 +98,7 @@ private:
   void uploadMeshes();
   void refreshBatches();
   void drawCamera(Camera& cam, int width, int height);
+  void blendedRuns(Frame& frame);
   void drawSprites(Camera& cam, const Mat4& viewProj);
   bool writeScreenshot(const std::string& file, int width, int height);
   void releaseGl();

@@ -311,3 +311,35 @@ TEST_F(RenderedBatching, BlendedMeshesAndBlobShadowsLetWhatIsBehindShowThrough) 
   EXPECT_LT(blob.r + blob.g + blob.b, ground.r + ground.g + ground.b - 60) << "the blob darkens the ground";
   EXPECT_GT(blob.r + blob.g + blob.b, 60) << "a soft shadow, not a black hole";
 }
+
+TEST_F(RenderedBatching, SeeThroughMeshesApartOnScreenShareDrawsOverlappingOnesKeepTheirOrder) {
+  std::string why;
+  if (!open(why)) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
+  GameObject* cam = camera();
+  piece(nullptr, "ground", R"({"primitive": "box", "size": [14, 0.2, 14]})", {0, -0.1f, 3}, {0.9f, 0.9f, 0.9f, 1});
+  // Boxes and spheres, far to near, alternating, far apart across the screen: one draw each kind.
+  for (int i = 0; i < 6; ++i) {
+    bool box = i % 2 == 0;
+    piece(nullptr, "glass" + std::to_string(i), box ? R"({"primitive": "box", "size": [0.6, 0.6, 0.6]})" : R"({"primitive": "sphere", "radius": 0.3})",
+          {static_cast<float>(i % 3) * 3 - 3, 0.4f, 6 - static_cast<float>(i)}, {0.2f, 0.9f, 0.2f, 0.5f});
+  }
+  shot("apart");
+  const int apart = Renderer::current().lastFrameStats().drawCalls;
+  EXPECT_EQ(apart, 1 + 2) << "the ground, then one draw for the boxes and one for the spheres";
+
+  // A red box, a green sphere in front of it and a blue box in front of both: the blue box may not
+  // join the red one's draw, since the sphere between them covers the same place.
+  for (int i = 0; i < 6; ++i) GameObject::find("glass" + std::to_string(i))->setActive(false);
+  // (All three on the camera's line of sight through (0, 2, 3).)
+  piece(nullptr, "red", R"({"primitive": "box", "size": [1.6, 1.6, 0.2]})", {0, 2 - 2.0f / 3, 5}, {1, 0, 0, 0.6f});
+  piece(nullptr, "green", R"({"primitive": "sphere", "radius": 0.5})", {0, 2 - 1.0f / 3, 4}, {0, 1, 0, 0.6f});
+  piece(nullptr, "blue", R"({"primitive": "box", "size": [1.0, 1.0, 0.2]})", {0, 2, 3}, {0, 0, 1, 0.6f});
+  test::Picture pic(shot("overlap"));
+  ASSERT_TRUE(pic.ok());
+  EXPECT_EQ(Renderer::current().lastFrameStats().drawCalls, 1 + 3);
+  Vec3 s = cam->getComponent<Camera>()->worldToScreenPoint({0, 2, 3});
+  test::Rgb px = pic.at(static_cast<int>(s.x), pic.height() - 1 - static_cast<int>(s.y));
+  EXPECT_GT(px.b, px.g + 30) << "blue over green over red, in that order";
+  EXPECT_GT(px.g, px.r) << "green over red";
+  EXPECT_GT(px.r, 15) << "the red box shows through";
+}
