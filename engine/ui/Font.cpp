@@ -209,7 +209,7 @@ int FontLibrary::ascent(int px) {
 
 void FontLibrary::newPage() {
   auto p = std::make_unique<GlyphPage>();
-  p->rgba.assign(static_cast<size_t>(GlyphPage::kSize) * GlyphPage::kSize * 4, 0);
+  p->coverage.assign(static_cast<size_t>(GlyphPage::kSize) * GlyphPage::kSize, 0);
   p->dirtyMin = 0;
   p->dirtyMax = GlyphPage::kSize;
   pages_.push_back(std::move(p));
@@ -285,11 +285,8 @@ bool FontLibrary::store(const std::vector<uint8_t>& coverage, int w, int h, Glyp
   if (!place(w, h, page, ax, ay)) return false;
   GlyphPage& p = *pages_[static_cast<size_t>(page)];
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t a = coverage[static_cast<size_t>(y * w + x)];
-      uint8_t* d = &p.rgba[(static_cast<size_t>(ay + y) * GlyphPage::kSize + ax + x) * 4];
-      d[0] = d[1] = d[2] = d[3] = a;  // white, premultiplied
-    }
+    std::memcpy(&p.coverage[static_cast<size_t>(ay + y) * GlyphPage::kSize + static_cast<size_t>(ax)],
+                &coverage[static_cast<size_t>(y * w)], static_cast<size_t>(w));
   p.dirtyMin = std::min(p.dirtyMin == p.dirtyMax ? ay : p.dirtyMin, ay);
   p.dirtyMax = std::max(p.dirtyMax, ay + h);
   ++p.version;
@@ -321,7 +318,7 @@ const Glyph& FontLibrary::outlineGlyph(char32_t ch, int px, float widthPx, float
   const int sx0 = static_cast<int>(fill.u0 * GlyphPage::kSize + 0.5f), sy0 = static_cast<int>(fill.v0 * GlyphPage::kSize + 0.5f);
   auto cov = [&](int x, int y) -> float {
     if (x < 0 || y < 0 || x >= fill.bw || y >= fill.bh) return 0;
-    return src.rgba[(static_cast<size_t>(sy0 + y) * GlyphPage::kSize + static_cast<size_t>(sx0 + x)) * 4 + 3] / 255.0f;
+    return src.coverage[static_cast<size_t>(sy0 + y) * GlyphPage::kSize + static_cast<size_t>(sx0 + x)] / 255.0f;
   };
   auto sample = [&](float x, float y) {  // bilinear, as a texture drawn at a fractional offset
     int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));

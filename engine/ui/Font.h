@@ -1,7 +1,7 @@
 #pragma once
 // The UI font: a CJK sans (WenQuanYi Micro Hei from the Debian package fonts-wqy-microhei) found
 // through fontconfig, rendered with SDL2_ttf. Glyphs, and the outlines of outlined texts, are
-// cached per pixel size in RGBA pages (white, premultiplied coverage).
+// cached per pixel size in pages of coverage, one byte a texel (drawn as white, premultiplied).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,7 +16,7 @@ namespace fh {
 
 struct GlyphPage {
   static constexpr int kSize = 1024;
-  std::vector<uint8_t> rgba;  // kSize * kSize * 4
+  std::vector<uint8_t> coverage;  // kSize * kSize
   int dirtyMin = 0, dirtyMax = 0;  // rows changed since the last upload (max exclusive)
   unsigned version = 0;
   int shelfX = 0, shelfY = 0, shelfH = 0;

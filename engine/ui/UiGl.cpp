@@ -120,6 +120,22 @@ struct UiSystem::Gl {
     return id;
   }
 
+  // One byte of coverage a texel, read as white premultiplied by it: (c, c, c, c).
+  static GLuint makeCoverageTexture(int w, int h, const uint8_t* pixels) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    for (GLenum c : {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A})
+      glTexParameteri(GL_TEXTURE_2D, c, GL_RED);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    return id;
+  }
+
   GLuint texture(const UiTexture& t, long frame) {
     if (t.kind == UiTexture::Kind::Atlas) {
       const auto* a = static_cast<const Atlas*>(t.key);
@@ -136,13 +152,13 @@ struct UiSystem::Gl {
     auto* p = static_cast<GlyphPage*>(const_cast<void*>(t.key));
     Texture& e = pages[t.key];
     if (!e.id) {
-      e.id = makeTexture(GlyphPage::kSize, GlyphPage::kSize, p->rgba.data());
+      e.id = makeCoverageTexture(GlyphPage::kSize, GlyphPage::kSize, p->coverage.data());
       p->dirtyMin = p->dirtyMax = 0;
     } else if (p->dirtyMax > p->dirtyMin) {
       glBindTexture(GL_TEXTURE_2D, e.id);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, p->dirtyMin, GlyphPage::kSize, p->dirtyMax - p->dirtyMin, GL_RGBA,
-                      GL_UNSIGNED_BYTE, &p->rgba[static_cast<size_t>(p->dirtyMin) * GlyphPage::kSize * 4]);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, p->dirtyMin, GlyphPage::kSize, p->dirtyMax - p->dirtyMin, GL_RED,
+                      GL_UNSIGNED_BYTE, &p->coverage[static_cast<size_t>(p->dirtyMin) * GlyphPage::kSize]);
       p->dirtyMin = p->dirtyMax = 0;
     }
     return e.id;

@@ -29,7 +29,7 @@ int coverageAt(const Glyph& g, int x, int y) {
   if (g.page < 0 || x < 0 || y < 0 || x >= g.bw || y >= g.bh) return 0;
   const GlyphPage& p = *FontLibrary::instance().pages()[static_cast<size_t>(g.page)];
   int px = static_cast<int>(g.u0 * GlyphPage::kSize + 0.5f) + x, py = static_cast<int>(g.v0 * GlyphPage::kSize + 0.5f) + y;
-  return p.rgba[(static_cast<size_t>(py) * GlyphPage::kSize + static_cast<size_t>(px)) * 4 + 3];
+  return p.coverage[static_cast<size_t>(py) * GlyphPage::kSize + static_cast<size_t>(px)];
 }
 
 }  // namespace
