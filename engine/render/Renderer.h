@@ -51,8 +51,9 @@ public:
   bool requestScreenshot(const std::string& file);
 
   const RenderStats& lastFrameStats() const { return stats_; }
-  // A primitive's mesh in the shared vertex buffer (cached by its parameters); no vertices when
-  // invalid. Sized primitives are drawn with their unit mesh (unitPrimitive) and a scale.
+  // A primitive's mesh in the shared buffers (cached by its parameters; the reference holds until
+  // the next new mesh); no indices when invalid. Sized primitives are drawn with their unit mesh
+  // (unitPrimitive) and a scale.
   struct GpuMesh {
     int firstIndex = 0;  // into the shared index buffer
     int indexCount = 0;  // three a triangle
