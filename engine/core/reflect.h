@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -201,6 +202,40 @@ struct FieldCodec<std::vector<T>> {
   static Value toValue(const std::vector<T>& v) { return Value(static_cast<int>(v.size())); }
 };
 
+// The objects and components of a tree being copied (Prefab::clone), each with its copy.
+struct CloneMap {
+  std::unordered_map<const GameObject*, GameObject*> objects;
+  std::unordered_map<const Component*, Component*> components;
+};
+
+// After a field was copied: references into the copied tree move to the copies.
+template <class M, class = void>
+struct FieldCopy {
+  static void remap(M&, const CloneMap&) {}
+};
+
+template <>
+struct FieldCopy<Ref<GameObject>> {
+  static void remap(Ref<GameObject>& r, const CloneMap& map) {
+    if (auto it = map.objects.find(r.get()); it != map.objects.end()) r = it->second->ref();
+  }
+};
+
+template <class T>
+struct FieldCopy<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+  static void remap(Ref<T>& r, const CloneMap& map) {
+    if (auto it = map.components.find(r.get()); it != map.components.end())
+      r = it->second->template ref<T>();
+  }
+};
+
+template <class T>
+struct FieldCopy<std::vector<T>> {
+  static void remap(std::vector<T>& v, const CloneMap& map) {
+    for (T& e : v) FieldCopy<T>::remap(e, map);
+  }
+};
+
 template <class T>
 class Reflect {
 public:
@@ -216,6 +251,11 @@ public:
       return FieldCodec<M>::fromJson(*static_cast<const nlohmann::json*>(j), static_cast<T&>(c).*member, ctx, err);
     };
     f.get = [member](const Component& c) { return FieldCodec<M>::toValue(static_cast<const T&>(c).*member); };
+    f.copy = [member](Component& to, const Component& from, const CloneMap& map) {
+      M& field = static_cast<T&>(to).*member;
+      field = static_cast<const T&>(from).*member;
+      FieldCopy<M>::remap(field, map);
+    };
     info_.fields[name] = std::move(f);
     return *this;
   }
