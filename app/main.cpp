@@ -1,4 +1,5 @@
-// fourheroes: the game, and its developer options.
+// fourheroes: the game, and its developer options. Built with FH_GLES (the phone build, and
+// fourheroes-gles beside the desktop one) it draws through OpenGL ES 3.0 instead of OpenGL 3.3.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,5 +19,8 @@ int main(int argc, char** argv) {
     std::fputs(fh::app::usage().c_str(), stdout);
     return 0;
   }
+#ifdef FH_GLES
+  options->gles = true;
+#endif
   return fh::app::run(*options);
 }

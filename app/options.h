@@ -25,6 +25,7 @@ struct Options {
   std::string showcase;       // "" none, "scene", "ui"
   std::string online;         // --online URL: host of the server list; "" plays offline
   bool help = false;
+  bool gles = false;          // the window speaks OpenGL ES 3.0: set by the program built with FH_GLES, not an option
 };
 
 // Parses argv; on a bad option returns none after writing the message to `error`.

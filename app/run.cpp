@@ -57,6 +57,7 @@ int run(const Options& options) {
     SdlGlPlatform::Config pc;
     pc.width = options.windowWidth;
     pc.height = options.windowHeight;
+    pc.gles = options.gles;
     pc.vsync = measuredClock;
     // A phone game stops in the background; scripted, bot and fixed-time runs never wait.
     pc.pauseInBackground = measuredClock && options.script.empty() && !options.autoplay;

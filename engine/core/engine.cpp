@@ -149,9 +149,19 @@ void Engine::step(float dt) {
   for (auto& l : frameListeners_) guarded([&] { l.fn(*this); }, [&] { return "the " + l.name; });
 }
 
+std::chrono::steady_clock::time_point nextFrameDeadline(std::chrono::steady_clock::time_point previous,
+                                                        std::chrono::steady_clock::time_point frameStart,
+                                                        std::chrono::steady_clock::time_point now,
+                                                        std::chrono::steady_clock::duration period) {
+  auto deadline = previous == std::chrono::steady_clock::time_point{} ? frameStart + period : previous + period;
+  if (deadline + period < now) deadline = now;
+  return deadline;
+}
+
 void Engine::run(long maxFrames) {
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
+  clock::time_point deadline{};  // of the last paced frame
   bool first = true;
   long done = 0;
   while (!quit_ && (maxFrames <= 0 || done < maxFrames)) {
@@ -181,9 +191,9 @@ void Engine::run(long maxFrames) {
     ++done;
 
     if (options_.pace && !platform_->vsync()) {
-      auto target = frameStart + std::chrono::duration_cast<clock::duration>(
-                                     std::chrono::duration<double>(1.0 / options_.targetFrameRate));
-      std::this_thread::sleep_until(target);
+      auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / options_.targetFrameRate));
+      deadline = nextFrameDeadline(deadline, frameStart, clock::now(), period);
+      std::this_thread::sleep_until(deadline);
     }
   }
 }

@@ -63,6 +63,15 @@ struct FrameStats {
   std::string summary() const;    // the --stats text
 };
 
+// When a paced frame's wait ends (Engine::run without vsync): deadlines one period apart on a
+// fixed grid from the first frame's start, so that oversleeping one wait shortens the next instead
+// of slowing the rate. A frame that ends more than a period past its deadline starts a new grid
+// there (no run of short frames to catch up).
+std::chrono::steady_clock::time_point nextFrameDeadline(std::chrono::steady_clock::time_point previous,
+                                                        std::chrono::steady_clock::time_point frameStart,
+                                                        std::chrono::steady_clock::time_point now,
+                                                        std::chrono::steady_clock::duration period);
+
 // The display side of the loop: the SDL window, or nothing when headless.
 class Platform {
 public:

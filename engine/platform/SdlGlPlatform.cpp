@@ -21,16 +21,12 @@ std::unique_ptr<SdlGlPlatform> SdlGlPlatform::create(Engine& engine, const Confi
   }
   p->sdlStarted_ = true;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-#ifdef FH_GLES
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-#else
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-#endif
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, config.gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, config.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  // No stencil: nothing draws with it, and clearing depth beside it costs a masked write a pixel.
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   p->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
                                 config.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
   if (!p->window_) {
@@ -39,7 +35,8 @@ std::unique_ptr<SdlGlPlatform> SdlGlPlatform::create(Engine& engine, const Confi
   }
   p->context_ = SDL_GL_CreateContext(p->window_);
   if (!p->context_) {
-    error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+    error = std::string(config.gles ? "cannot create an OpenGL ES 3.0 context: " : "cannot create an OpenGL 3.3 core context: ") +
+            SDL_GetError();
     return nullptr;
   }
   // Offscreen drivers accept a swap interval but have no display to wait for.
@@ -64,6 +61,7 @@ std::unique_ptr<SdlGlPlatform> SdlGlPlatform::create(Engine& engine, const Confi
 }
 
 SdlGlPlatform::~SdlGlPlatform() {
+  if (inFlight_) glDeleteSync(static_cast<GLsync>(inFlight_));
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
   if (padsStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -137,6 +135,13 @@ void SdlGlPlatform::present(Engine& engine) {
   if (canVsync_ && engine.targetFrameRate() != swapRate_) matchSwapInterval(engine.targetFrameRate());
   if (finish_) glFinish();
   SDL_GL_SwapWindow(window_);
+  // At most one frame in flight behind the one being made: the driver would otherwise queue
+  // frames (and their memory) as long as the game runs ahead of the drawing.
+  if (inFlight_) {
+    glClientWaitSync(static_cast<GLsync>(inFlight_), GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+    glDeleteSync(static_cast<GLsync>(inFlight_));
+  }
+  inFlight_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 }  // namespace fh

@@ -1,6 +1,7 @@
 #pragma once
-// The desktop backend: an SDL2 window with an OpenGL 3.3 core context (through libepoxy), vsync
-// when the driver offers it. Headless runs keep the engine's default null Platform instead.
+// The desktop backend: an SDL2 window with an OpenGL 3.3 core context, or an OpenGL ES 3.0 one
+// (through libepoxy, which serves both), vsync when the driver offers it. Headless runs keep the
+// engine's default null Platform instead.
 #include <SDL.h>
 
 #include <functional>
@@ -18,6 +19,7 @@ public:
     std::string title = "Four Heroes";
     int width = 540, height = 1170;  // portrait
     bool vsync = true;
+    bool gles = false;  // an OpenGL ES 3.0 context (the phone's API) instead of desktop OpenGL 3.3
     // The game waits while the window is hidden, minimised or unfocused (scripted and fixed-time
     // runs keep going).
     bool pauseInBackground = false;
@@ -68,6 +70,7 @@ private:
   WindowActivity activity_;
   bool sdlStarted_ = false;
   bool padsStarted_ = false;
+  void* inFlight_ = nullptr;  // the fence after the last frame shown (GLsync)
   std::vector<EventListener> listeners_;
   bool canVsync_ = false;  // the display offers vsync
   int swapRate_ = 60;      // the target frame rate the swap interval is set for (a swap every refresh)

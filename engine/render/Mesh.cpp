@@ -1,7 +1,9 @@
 #include "engine/render/Mesh.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace fh {
@@ -35,9 +37,21 @@ public:
     m_.vertices.push_back({b, n});
     m_.vertices.push_back({c, n});
   }
+  // A flat quad's two triangles get the very same normal, so that they share two corners once
+  // the mesh is indexed; a bent one (a torus) keeps one normal per triangle.
   void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside) {
-    tri(a, b, c, inside);
-    tri(a, c, d, inside);
+    Vec3 n1 = cross(b - a, c - a), n2 = cross(c - a, d - a);
+    if (n1.lengthSquared() < 1e-14f || n2.lengthSquared() < 1e-14f || dot(n1.normalized(), n2.normalized()) < 0.99999f) {
+      tri(a, b, c, inside);
+      tri(a, c, d, inside);
+      return;
+    }
+    Vec3 n = (n1 + n2).normalized();
+    if (dot(n, (a + b + c + d) * 0.25f - inside) < 0) {
+      std::swap(b, d);
+      n = -n;
+    }
+    for (Vec3 p : {a, b, c, a, c, d}) m_.vertices.push_back({p, n});
   }
 
 private:
@@ -165,6 +179,57 @@ std::string PrimitiveSpec::key() const {
       return "none";
   }
   return buf;
+}
+
+size_t PrimitiveSpecHash::operator()(const PrimitiveSpec& s) const {
+  auto bits = [](float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return static_cast<size_t>(u);
+  };
+  size_t h = static_cast<size_t>(s.type);
+  for (size_t v : {bits(s.size.x), bits(s.size.y), bits(s.size.z), bits(s.radius), bits(s.height), bits(s.tube),
+                   static_cast<size_t>(s.segments), static_cast<size_t>(s.rings)})
+    h = h * 1000003u ^ v;
+  return h;
+}
+
+PrimitiveSpec unitPrimitive(const PrimitiveSpec& s, Vec3& scale) {
+  PrimitiveSpec u;
+  u.type = s.type;
+  scale = {1, 1, 1};
+  switch (s.type) {
+    case PrimitiveType::Box:
+    case PrimitiveType::Wedge:
+      scale = s.size;
+      break;
+    case PrimitiveType::Plane:
+      scale = {s.size.x, 1, s.size.z};
+      break;
+    case PrimitiveType::Sphere:
+      u.segments = s.segments;
+      u.rings = s.rings;
+      scale = Vec3{1, 1, 1} * (s.radius / u.radius);
+      break;
+    case PrimitiveType::Cylinder:
+    case PrimitiveType::Cone:
+      u.segments = s.segments;
+      scale = {s.radius / u.radius, s.height / u.height, s.radius / u.radius};
+      break;
+    default:
+      return s;
+  }
+  return u;
+}
+
+PrimitiveSpec coarserPrimitive(const PrimitiveSpec& s) {
+  if (s.type != PrimitiveType::Sphere && s.type != PrimitiveType::Capsule) return s;
+  PrimitiveSpec c = s;
+  c.segments = std::max(6, s.segments / 2);
+  c.rings = std::max(s.type == PrimitiveType::Sphere ? 3 : 1, s.rings / 2);
+  if (c.segments > s.segments) c.segments = s.segments;
+  if (c.rings > s.rings) c.rings = s.rings;
+  return c;
 }
 
 bool parsePrimitive(const nlohmann::json& j, PrimitiveSpec& out, std::string& err) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/StaticBatch.h"
+
 namespace fh {
 
 namespace {
@@ -24,18 +26,26 @@ void MeshRenderer::reflect(Reflect<MeshRenderer>& r) {
 
 const std::vector<MeshRenderer*>& MeshRenderer::all() { return registry(); }
 
-void MeshRenderer::onEnabled() { registry().push_back(this); }
+void MeshRenderer::onEnabled() {
+  registry().push_back(this);
+  StaticBatch::rendererEnabled(*this);
+}
 
 void MeshRenderer::onDisabled() {
   auto& r = registry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
+  if (batch_) batch_->memberLeft(*this);
 }
 
-void MeshRenderer::onDestroyed() { onDisabled(); }
+void MeshRenderer::onDestroyed() {
+  onDisabled();
+  StaticBatch::rendererDestroyed(*this);
+}
 
 void MeshRenderer::setMaterial(const std::string& path) {
   material = path;
   direct_.reset();
+  StaticBatch::materialChanged(*this);
 }
 
 void MeshRenderer::setMaterial(std::shared_ptr<Material> m) {
@@ -45,16 +55,37 @@ void MeshRenderer::setMaterial(std::shared_ptr<Material> m) {
     loadedPath_ = material;
     loaded_ = direct_;
   }
+  StaticBatch::materialChanged(*this);
 }
 
-std::shared_ptr<Material> MeshRenderer::ownMaterial() {
-  if (direct_ && direct_->path == material) return direct_;
+const Material* MeshRenderer::ownMaterialPtr() {
+  if (direct_ && direct_->path == material) return direct_.get();
   if (material.empty()) return nullptr;
   if (material != loadedPath_ || !loaded_) {
     loaded_ = Material::load(material);
     loadedPath_ = material;
   }
-  return loaded_;
+  return loaded_.get();
+}
+
+std::shared_ptr<Material> MeshRenderer::ownMaterial() {
+  if (!ownMaterialPtr()) return nullptr;
+  return direct_ && direct_->path == material ? direct_ : loaded_;
+}
+
+const Material& MeshRenderer::resolveMaterial() {
+  if (const Material* m = ownMaterialPtr()) return *m;
+  for (GameObject* o = gameObject().parent(); o; o = o->parent())
+    if (auto* r = o->getComponent<MeshRenderer>())
+      if (const Material* m = r->ownMaterialPtr()) return *m;
+  if (!fallbackMaterial.empty()) {
+    if (fallbackMaterial != loadedPath_ || !loaded_) {
+      loaded_ = Material::load(fallbackMaterial);
+      loadedPath_ = fallbackMaterial;
+    }
+    return *loaded_;
+  }
+  return *Material::defaultMaterial();
 }
 
 std::shared_ptr<Material> MeshRenderer::effectiveMaterial() {
@@ -63,21 +94,19 @@ std::shared_ptr<Material> MeshRenderer::effectiveMaterial() {
     if (auto* r = o->getComponent<MeshRenderer>())
       if (auto m = r->ownMaterial()) return m;
   if (!fallbackMaterial.empty()) {
-    if (fallbackMaterial != loadedPath_ || !loaded_) {
-      loaded_ = Material::load(fallbackMaterial);
-      loadedPath_ = fallbackMaterial;
-    }
+    resolveMaterial();  // loads the fallback
     return loaded_;
   }
   return Material::defaultMaterial();
 }
 
-Color MeshRenderer::effectiveColor() {
-  auto m = effectiveMaterial();
-  if (m->placeholder) return m->color;  // broken input stays plainly visible
-  Color c = color.set ? color.value : m->slotColor(slot);
-  c.a *= m->alpha;
+Color MeshRenderer::effectiveColor(const Material& m) const {
+  if (m.placeholder) return m.color;  // broken input stays plainly visible
+  Color c = color.set ? color.value : m.slotColor(slot);
+  c.a *= m.alpha;
   return c;
 }
+
+Color MeshRenderer::effectiveColor() { return effectiveColor(resolveMaterial()); }
 
 }  // namespace fh

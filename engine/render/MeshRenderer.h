@@ -17,6 +17,8 @@
 
 namespace fh {
 
+class StaticBatch;
+
 struct ColorOverride {
   bool set = false;
   Color value;
@@ -58,8 +60,24 @@ public:
   std::shared_ptr<Material> ownMaterial();
   // The material in effect after inheritance.
   std::shared_ptr<Material> effectiveMaterial();
+  // The same without counting a reference: valid while this renderer and its ancestors keep it.
+  const Material& resolveMaterial();
   // The colour drawn: fixed colour or palette slot of the effective material, alpha applied.
   Color effectiveColor();
+  Color effectiveColor(const Material& effective) const;
+
+  // The static batch that draws this renderer as part of its merged mesh (none: drawn alone).
+  StaticBatch* staticBatch() const { return batch_; }
+
+  // What the renderer keeps of the GPU mesh it was last drawn with (the renderer's business).
+  struct DrawCache {
+    PrimitiveSpec spec;  // the mesh field it was made for
+    int mesh = -1;       // index of the (unit) mesh drawn
+    int coarse = -1;     // the same with fewer facets, for when it is tiny on screen (or mesh)
+    Vec3 scale{1, 1, 1}; // stretches the unit mesh to the primitive's size
+    unsigned owner = 0;  // the renderer it belongs to
+  };
+  DrawCache& drawCache() { return drawCache_; }
 
   void onEnabled() override;
   void onDisabled() override;
@@ -69,9 +87,13 @@ public:
   static void reflect(Reflect<MeshRenderer>& r);
 
 private:
+  friend class StaticBatch;
   std::string loadedPath_;
   std::shared_ptr<Material> loaded_;
   std::shared_ptr<Material> direct_;  // set by setMaterial(shared_ptr)
+  StaticBatch* batch_ = nullptr;
+  DrawCache drawCache_;
+  const Material* ownMaterialPtr();
 };
 
 }  // namespace fh

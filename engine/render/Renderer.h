@@ -3,10 +3,14 @@
 // camera in depth order (opaque meshes, blob shadows, blended meshes back to front, particles),
 // then the overlays (the UI) at full window resolution, then takes the screenshots asked for in
 // this frame. Without a GL context (headless) it draws nothing.
+//
+// Draw calls are few: every primitive mesh lives in one vertex buffer, renderers of the same mesh
+// are drawn together as instances (boxes of every size share one mesh), each StaticBatch is one
+// merged mesh, and all particles and blob shadows of a frame go up in one buffer.
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -21,7 +25,9 @@ struct RenderStats {
   int drawCalls = 0;
   int triangles = 0;
   int particles = 0;
-  int culled = 0;  // meshes outside the camera's view, not drawn
+  int culled = 0;   // meshes outside the camera's view, not drawn
+  int meshes = 0;   // renderers drawn, merged ones included
+  int batched = 0;  // of those, drawn as part of a StaticBatch's merged mesh
 };
 
 class Renderer : public System {
@@ -49,10 +55,12 @@ public:
   bool requestScreenshot(const std::string& file);
 
   const RenderStats& lastFrameStats() const { return stats_; }
-  // The GPU copy of a primitive's mesh (cached by PrimitiveSpec::key()); 0 VAO when invalid.
+  // A primitive's mesh in the shared buffers (cached by its parameters; the reference holds until
+  // the next new mesh); no indices when invalid. Sized primitives are drawn with their unit mesh
+  // (unitPrimitive) and a scale.
   struct GpuMesh {
-    unsigned vao = 0, vbo = 0;
-    int vertexCount = 0;
+    int firstIndex = 0;  // into the shared index buffer
+    int indexCount = 0;  // three a triangle
     Vec3 boundsCentre;      // bounding sphere in the mesh's own space, for frustum culling
     float boundsRadius = 0;
   };
@@ -64,9 +72,19 @@ public:
 private:
   struct Target;
   struct Programs;
+  struct Frame;
+  struct GpuBatch;
   Engine& engine_;
   bool ready_ = false;
-  std::map<std::string, GpuMesh> meshes_;
+  unsigned serial_ = 0;  // tells renderers' cached mesh indices of this renderer from older ones
+  std::vector<GpuMesh> meshes_;
+  std::unordered_map<PrimitiveSpec, int, PrimitiveSpecHash> meshIndex_;
+  std::vector<MeshVertex> meshVertices_;  // every mesh, as in the shared buffers
+  std::vector<uint32_t> meshIndices_;
+  size_t meshVerticesUploaded_ = 0, meshIndicesUploaded_ = 0, meshVertexCapacity_ = 0, meshIndexCapacity_ = 0;
+  unsigned meshVao_ = 0, meshVbo_ = 0, meshEbo_ = 0, meshInstanceVbo_ = 0;
+  std::unordered_map<unsigned, GpuBatch> batches_;  // by StaticBatch::serial()
+  std::unique_ptr<Frame> frame_;
   std::unique_ptr<Programs> programs_;
   std::unique_ptr<Target> target_;
   struct OverlayEntry {
@@ -82,7 +100,12 @@ private:
   unsigned quadVao_ = 0, quadVbo_ = 0, instanceVbo_ = 0;
 
   void render();
+  int meshIndex(const PrimitiveSpec& spec);
+  void uploadMeshes();
+  void refreshBatches();
   void drawCamera(Camera& cam, int width, int height);
+  void blendedRuns(Frame& frame);
+  void drawSprites(Camera& cam, const Mat4& viewProj);
   bool writeScreenshot(const std::string& file, int width, int height);
   void releaseGl();
 };

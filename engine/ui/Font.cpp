@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -208,27 +209,10 @@ int FontLibrary::ascent(int px) {
 
 void FontLibrary::newPage() {
   auto p = std::make_unique<GlyphPage>();
-  p->rgba.assign(static_cast<size_t>(GlyphPage::kSize) * GlyphPage::kSize * 4, 0);
-  if (pages_.empty()) {
-    // White texels for plain-colour quads, sampled at their centre.
-    for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 4; ++x) std::memset(&p->rgba[(static_cast<size_t>(y) * GlyphPage::kSize + x) * 4], 255, 4);
-    p->shelfX = 6;
-    p->shelfH = 4;
-  }
+  p->coverage.assign(static_cast<size_t>(GlyphPage::kSize) * GlyphPage::kSize, 0);
   p->dirtyMin = 0;
   p->dirtyMax = GlyphPage::kSize;
   pages_.push_back(std::move(p));
-}
-
-void FontLibrary::whiteUv(float& u, float& v) const {
-  u = 2.0f / GlyphPage::kSize;
-  v = 2.0f / GlyphPage::kSize;
-}
-
-const GlyphPage* FontLibrary::whitePage() {
-  if (pages_.empty()) newPage();
-  return pages_.front().get();
 }
 
 bool FontLibrary::place(int w, int h, int& page, int& x, int& y) {
@@ -284,32 +268,80 @@ const Glyph& FontLibrary::glyph(char32_t ch, int px) {
       }
   if (x1 >= x0 && y1 >= y0) {
     int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    int page = 0, ax = 0, ay = 0;
-    if (place(w, h, page, ax, ay)) {
-      GlyphPage& p = *pages_[static_cast<size_t>(page)];
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          uint8_t a = pix[(y0 + y) * conv->pitch + (x0 + x) * 4 + 3];
-          uint8_t* d = &p.rgba[(static_cast<size_t>(ay + y) * GlyphPage::kSize + ax + x) * 4];
-          d[0] = d[1] = d[2] = d[3] = a;  // white, premultiplied
-        }
-      p.dirtyMin = std::min(p.dirtyMin == p.dirtyMax ? ay : p.dirtyMin, ay);
-      p.dirtyMax = std::max(p.dirtyMax, ay + h);
-      ++p.version;
-      g.page = page;
+    std::vector<uint8_t> coverage(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) coverage[static_cast<size_t>(y * w + x)] = pix[(y0 + y) * conv->pitch + (x0 + x) * 4 + 3];
+    if (store(coverage, w, h, g)) {
       g.bx = x0;
       g.by = y0;
-      g.bw = w;
-      g.bh = h;
-      const float k = 1.0f / GlyphPage::kSize;
-      g.u0 = static_cast<float>(ax) * k;
-      g.v0 = static_cast<float>(ay) * k;
-      g.u1 = static_cast<float>(ax + w) * k;
-      g.v1 = static_cast<float>(ay + h) * k;
     }
   }
   SDL_FreeSurface(conv);
   return glyphs_[key] = g;
+}
+
+bool FontLibrary::store(const std::vector<uint8_t>& coverage, int w, int h, Glyph& g) {
+  int page = 0, ax = 0, ay = 0;
+  if (!place(w, h, page, ax, ay)) return false;
+  GlyphPage& p = *pages_[static_cast<size_t>(page)];
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&p.coverage[static_cast<size_t>(ay + y) * GlyphPage::kSize + static_cast<size_t>(ax)],
+                &coverage[static_cast<size_t>(y * w)], static_cast<size_t>(w));
+  p.dirtyMin = std::min(p.dirtyMin == p.dirtyMax ? ay : p.dirtyMin, ay);
+  p.dirtyMax = std::max(p.dirtyMax, ay + h);
+  ++p.version;
+  g.page = page;
+  g.bw = w;
+  g.bh = h;
+  const float k = 1.0f / GlyphPage::kSize;
+  g.u0 = static_cast<float>(ax) * k;
+  g.v0 = static_cast<float>(ay) * k;
+  g.u1 = static_cast<float>(ax + w) * k;
+  g.v1 = static_cast<float>(ay + h) * k;
+  return true;
+}
+
+const Glyph& FontLibrary::outlineGlyph(char32_t ch, int px, float widthPx, float alpha) {
+  px = std::clamp(px, 1, 512);
+  const int w4 = std::clamp(static_cast<int>(widthPx * 4 + 0.5f), 1, 255);  // quarter pixels
+  const int a32 = std::clamp(static_cast<int>(alpha * 32 + 0.5f), 0, 32);
+  uint64_t key = static_cast<uint64_t>(ch) | (static_cast<uint64_t>(px) << 21) | (static_cast<uint64_t>(w4) << 31) |
+                 (static_cast<uint64_t>(a32) << 40);
+  if (auto it = outlines_.find(key); it != outlines_.end()) return it->second;
+  const Glyph& fill = glyph(ch, px);
+  Glyph g = fill;
+  g.page = -1;
+  if (fill.page < 0) return outlines_[key] = g;
+
+  // The fill's coverage, read back from its page.
+  const GlyphPage& src = *pages_[static_cast<size_t>(fill.page)];
+  const int sx0 = static_cast<int>(fill.u0 * GlyphPage::kSize + 0.5f), sy0 = static_cast<int>(fill.v0 * GlyphPage::kSize + 0.5f);
+  auto cov = [&](int x, int y) -> float {
+    if (x < 0 || y < 0 || x >= fill.bw || y >= fill.bh) return 0;
+    return src.coverage[static_cast<size_t>(sy0 + y) * GlyphPage::kSize + static_cast<size_t>(sx0 + x)] / 255.0f;
+  };
+  auto sample = [&](float x, float y) {  // bilinear, as a texture drawn at a fractional offset
+    int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+    float fx = x - static_cast<float>(ix), fy = y - static_cast<float>(iy);
+    return (cov(ix, iy) * (1 - fx) + cov(ix + 1, iy) * fx) * (1 - fy) + (cov(ix, iy + 1) * (1 - fx) + cov(ix + 1, iy + 1) * fx) * fy;
+  };
+  const float d = static_cast<float>(w4) / 4.0f, e = d * 0.7071f, a = static_cast<float>(a32) / 32.0f;
+  const float offs[8][2] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, e}, {e, -e}, {-e, -e}};
+  const int m = static_cast<int>(std::ceil(d)) + 1;
+  const int w = fill.bw + 2 * m, h = fill.bh + 2 * m;
+  std::vector<uint8_t> coverage(static_cast<size_t>(w) * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      // Eight copies blended over each other: what shows is one minus what all of them let through.
+      float through = 1;
+      for (const auto& o : offs) through *= 1 - a * sample(static_cast<float>(x - m) - o[0], static_cast<float>(y - m) - o[1]);
+      coverage[static_cast<size_t>(y * w + x)] = static_cast<uint8_t>(std::clamp(1 - through, 0.0f, 1.0f) * 255.0f + 0.5f);
+    }
+  if (store(coverage, w, h, g)) {
+    g.bx = fill.bx - m;
+    g.by = fill.by - m;
+  }
+  return outlines_[key] = g;
 }
 
 }  // namespace fh

@@ -1,7 +1,7 @@
 #pragma once
 // The UI font: a CJK sans (WenQuanYi Micro Hei from the Debian package fonts-wqy-microhei) found
-// through fontconfig, rendered with SDL2_ttf. Glyphs are cached per pixel size in RGBA pages
-// (white, premultiplied coverage); page 0 also holds a block of white texels for plain colour.
+// through fontconfig, rendered with SDL2_ttf. Glyphs, and the outlines of outlined texts, are
+// cached per pixel size in pages of coverage, one byte a texel (drawn as white, premultiplied).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,7 +16,7 @@ namespace fh {
 
 struct GlyphPage {
   static constexpr int kSize = 1024;
-  std::vector<uint8_t> rgba;  // kSize * kSize * 4
+  std::vector<uint8_t> coverage;  // kSize * kSize
   int dirtyMin = 0, dirtyMax = 0;  // rows changed since the last upload (max exclusive)
   unsigned version = 0;
   int shelfX = 0, shelfY = 0, shelfH = 0;
@@ -48,10 +48,11 @@ public:
 
   // The cached glyph (rendered into a page on first use).
   const Glyph& glyph(char32_t ch, int pixelSize);
+  // The glyph's outline, drawn under it in one quad: its coverage spread `widthPx` pixels in eight
+  // directions, as eight copies of it with that alpha blended over each other would show
+  // (cached per size, width in quarter pixels and alpha in 1/32).
+  const Glyph& outlineGlyph(char32_t ch, int pixelSize, float widthPx, float alpha);
   const std::vector<std::unique_ptr<GlyphPage>>& pages() const { return pages_; }
-  // Texture coordinates of the white block on page 0.
-  void whiteUv(float& u, float& v) const;
-  const GlyphPage* whitePage();
 
   // Locates the font through fontconfig: the file and face index of a font that has Chinese
   // glyphs, preferring WenQuanYi Micro Hei; none when there is none.
@@ -71,8 +72,11 @@ private:
   int index_ = 0;
   std::map<int, TTF_Font*> fonts_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
+  std::unordered_map<uint64_t, Glyph> outlines_;
   std::vector<std::unique_ptr<GlyphPage>> pages_;
   bool place(int w, int h, int& page, int& x, int& y);
+  // Puts a coverage bitmap into a page: fills the glyph's page, size and texture coordinates.
+  bool store(const std::vector<uint8_t>& coverage, int w, int h, Glyph& g);
   void newPage();
 };
 

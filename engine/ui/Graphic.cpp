@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 
 namespace fh {
@@ -154,13 +153,10 @@ void Image::populate(UiBatch& batch, const Affine2& m, const UiRect& r, Color ti
     else out.cy1 = r.y + r.h * fa;
   }
   if (!s) {
-    float u, v;
-    FontLibrary::instance().whiteUv(u, v);
-    out.tex = {UiTexture::Kind::GlyphPage, FontLibrary::instance().whitePage()};
-    out.emit(r.x, r.y, r.xMax(), r.yMax(), u, v, u, v);
+    out.emit(r.x, r.y, r.xMax(), r.yMax(), 0, 0, 0, 0);  // plain colour
     return;
   }
-  out.tex = {UiTexture::Kind::Atlas, atlas_.get()};
+  out.tex = {UiTexture::Kind::Atlas, atlas_.get(), atlas_->width(), atlas_->height()};
   bool sliced = type == "sliced" || (type == "auto" && s->sliced());
   if (!sliced || !s->sliced()) {
     out.emit(r.x, r.y, r.xMax(), r.yMax(), s->u0, s->v0, s->u1, s->v1);

@@ -313,32 +313,30 @@ void Text::populate(UiBatch& batch, const Affine2& m, const UiRect& local, Color
   if (!lib.available()) return;
   const Layout& L = layout(local);
   float upp = L.unitsPerPixel;
-  auto pass = [&](Vec2 offset, const Color* fixed) {
-    for (const LaidGlyph& lg : L.glyphs) {
-      const Glyph& g = lib.glyph(lg.ch, L.pixelSize);
-      if (g.page < 0) continue;
-      Color c = fixed ? *fixed : (lg.hasColor ? Color{lg.color.r, lg.color.g, lg.color.b, lg.color.a * color.a} : color);
-      c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
-      float x0 = lg.x + static_cast<float>(g.bx) * upp + offset.x;
-      float y1 = lg.y - static_cast<float>(g.by) * upp + offset.y;
-      float x1 = x0 + static_cast<float>(g.bw) * upp;
-      float y0 = y1 - static_cast<float>(g.bh) * upp;
-      Vec2 q[4] = {m.apply({x0, y0}), m.apply({x0, y1}), m.apply({x1, y1}), m.apply({x1, y0})};
-      batch.quad({UiTexture::Kind::GlyphPage, lib.pages()[static_cast<size_t>(g.page)].get()}, q, g.u0, g.v0, g.u1, g.v1,
-                 packPremultiplied(c));
-    }
+  auto quad = [&](const LaidGlyph& lg, const Glyph& g, Vec2 offset, Color c) {
+    if (g.page < 0) return;
+    c = {c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a};
+    float x0 = lg.x + static_cast<float>(g.bx) * upp + offset.x;
+    float y1 = lg.y - static_cast<float>(g.by) * upp + offset.y;
+    float x1 = x0 + static_cast<float>(g.bw) * upp;
+    float y0 = y1 - static_cast<float>(g.bh) * upp;
+    Vec2 q[4] = {m.apply({x0, y0}), m.apply({x0, y1}), m.apply({x1, y1}), m.apply({x1, y0})};
+    batch.quad({UiTexture::Kind::GlyphPage, lib.pages()[static_cast<size_t>(g.page)].get(), GlyphPage::kSize, GlyphPage::kSize}, q,
+               g.u0, g.v0, g.u1, g.v1, packPremultiplied(c));
   };
   if (shadow) {
     Color sc{shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a * color.a};
-    pass(shadowOffset, &sc);
+    for (const LaidGlyph& lg : L.glyphs) quad(lg, lib.glyph(lg.ch, L.pixelSize), shadowOffset, sc);
   }
-  if (outlineWidth > 0) {
-    Color oc{outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * color.a};
-    const float d = outlineWidth, e = outlineWidth * 0.7071f;
-    const Vec2 offs[8] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, e}, {e, -e}, {-e, -e}};
-    for (const Vec2& o : offs) pass(o, &oc);
+  if (outlineWidth > 0 && upp > 0) {
+    // One quad a glyph: the outline's own alpha is in its coverage; the text's fade multiplies it.
+    Color oc{outlineColor.r, outlineColor.g, outlineColor.b, color.a};
+    for (const LaidGlyph& lg : L.glyphs)
+      quad(lg, lib.outlineGlyph(lg.ch, L.pixelSize, outlineWidth / upp, outlineColor.a), {0, 0}, oc);
   }
-  pass({0, 0}, nullptr);
+  for (const LaidGlyph& lg : L.glyphs)
+    quad(lg, lib.glyph(lg.ch, L.pixelSize), {0, 0},
+         lg.hasColor ? Color{lg.color.r, lg.color.g, lg.color.b, lg.color.a * color.a} : color);
 }
 
 }  // namespace fh

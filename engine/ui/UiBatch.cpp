@@ -1,6 +1,7 @@
 #include "engine/ui/UiBatch.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace fh {
 
@@ -41,27 +42,41 @@ bool UiBatch::culled(const Vec2 c[4]) const {
 void UiBatch::quad(const UiTexture& tex, const Vec2 c[4], float u0, float v0, float u1, float v1, uint32_t rgba) {
   if ((rgba >> 24) == 0) return;  // fully transparent
   if (culled(c)) return;
+  // Corners: lower-left, upper-left, upper-right, lower-right; v0 is the upper edge.
+  Vec2 w[4];
+  for (int i = 0; i < 4; ++i) w[i] = {half_.x + c[i].x * scale_, half_.y - c[i].y * scale_};
+  bool exact = false;
+  if (tex.kind != UiTexture::Kind::Plain && tex.width > 0 && tex.height > 0) {
+    const float e = 0.02f;
+    bool aligned = std::fabs(w[0].x - w[1].x) < e && std::fabs(w[2].x - w[3].x) < e && std::fabs(w[1].y - w[2].y) < e &&
+                   std::fabs(w[0].y - w[3].y) < e;
+    exact = aligned && std::fabs((w[3].x - w[0].x) - (u1 - u0) * static_cast<float>(tex.width)) < e &&
+            std::fabs((w[0].y - w[1].y) - (v1 - v0) * static_cast<float>(tex.height)) < e;
+    if (exact) {
+      Vec2 shift{std::round(w[1].x) - w[1].x, std::round(w[1].y) - w[1].y};
+      for (Vec2& p : w) p = p + shift;
+    }
+  }
   bool merge = !commands_.empty();
   if (merge) {
     const UiDrawCommand& last = commands_.back();
-    merge = last.texture == tex && last.clipped == clipped_ &&
+    merge = last.texture == tex && last.pixelExact == exact && last.clipped == clipped_ &&
             (!clipped_ || (last.clip.x == clipWindow_.x && last.clip.y == clipWindow_.y && last.clip.w == clipWindow_.w &&
                            last.clip.h == clipWindow_.h));
   }
   if (!merge) {
     UiDrawCommand cmd;
     cmd.texture = tex;
+    cmd.pixelExact = exact;
     cmd.clipped = clipped_;
     cmd.clip = clipWindow_;
     cmd.firstIndex = static_cast<uint32_t>(indices_.size());
     commands_.push_back(cmd);
   }
   uint32_t base = static_cast<uint32_t>(vertices_.size());
-  // Corners: lower-left, upper-left, upper-right, lower-right; v0 is the upper edge.
   const float us[4] = {u0, u0, u1, u1};
   const float vs[4] = {v1, v0, v0, v1};
-  for (int i = 0; i < 4; ++i)
-    vertices_.push_back({half_.x + c[i].x * scale_, half_.y - c[i].y * scale_, us[i], vs[i], rgba});
+  for (int i = 0; i < 4; ++i) vertices_.push_back({w[i].x, w[i].y, us[i], vs[i], rgba});
   const uint32_t idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
   indices_.insert(indices_.end(), idx, idx + 6);
   commands_.back().indexCount += 6;

@@ -10,12 +10,13 @@
 
 namespace fh {
 
-// Which texture a quad samples: a sprite atlas or a page of the glyph cache (page 0 also holds
-// the white texels that plain-colour quads use).
+// Which texture a quad samples: a sprite atlas, a page of the glyph cache, or none (a plain
+// colour, drawn without sampling: on software GL a third of the cost a pixel).
 struct UiTexture {
-  enum class Kind : uint8_t { GlyphPage, Atlas };
-  Kind kind = Kind::GlyphPage;
+  enum class Kind : uint8_t { Plain, GlyphPage, Atlas };
+  Kind kind = Kind::Plain;
   const void* key = nullptr;  // the Atlas, or the glyph page
+  int width = 0, height = 0;  // texels
   bool operator==(const UiTexture&) const = default;
 };
 
@@ -27,6 +28,9 @@ struct UiVertex {
 
 struct UiDrawCommand {
   UiTexture texture;
+  // Every quad shows its texels one to one on whole pixels (unscaled sprites and glyphs): drawn
+  // with nearest sampling, which gives the same picture for far less work on software GL.
+  bool pixelExact = false;
   bool clipped = false;
   UiRect clip;          // window pixels, top-left origin (x, y is the upper-left corner)
   uint32_t firstIndex = 0;
@@ -40,8 +44,11 @@ class UiBatch {
 public:
   void clear();
   // A quad from four canvas-space corners (lower-left, upper-left, upper-right, lower-right) and
-  // its texture coordinates (u0, v0 at the upper-left).
+  // its texture coordinates (u0, v0 at the upper-left). A textured quad that is axis-aligned and
+  // exactly as many pixels as texels is moved onto whole pixels (at most half a pixel).
   void quad(const UiTexture& tex, const Vec2 corners[4], float u0, float v0, float u1, float v1, uint32_t rgba);
+  // A plain-colour quad.
+  void quad(const Vec2 corners[4], uint32_t rgba) { quad(UiTexture{}, corners, 0, 0, 0, 0, rgba); }
   // Clip in canvas units for the quads that follow (none: unclipped).
   void setClip(const UiRect* canvasClip);
   // Skips a quad whose canvas-space bounds lie outside the current clip.

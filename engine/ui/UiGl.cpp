@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/core/log.h"
@@ -40,13 +41,22 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = texture(uTex, vUv) * vColor; }
 )";
 
+// Plain-colour quads: no texture to sample.
+const char* kUiPlainFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 
 }  // namespace
 
 struct UiSystem::Gl {
   bool failed = false;
-  GLuint program = 0, vao = 0, vbo = 0, ebo = 0;
-  GLint viewport = -1, tex = -1;
+  GLuint program = 0, plainProgram = 0, vao = 0, vbo = 0, ebo = 0;
+  GLuint linear = 0, nearest = 0;  // samplers: scaled quads, and quads shown texel for pixel
+  GLint viewport = -1, plainViewport = -1, tex = -1;
   struct Texture {
     GLuint id = 0;
     unsigned version = 0;
@@ -54,7 +64,8 @@ struct UiSystem::Gl {
   };
   std::unordered_map<const void*, Texture> atlases;
   std::unordered_map<const void*, Texture> pages;
-  size_t vboBytes = 0, eboBytes = 0;
+  std::vector<UiVertex> uploadedVertices;  // what the buffers hold: an unchanged frame is not sent again
+  std::vector<uint32_t> uploadedIndices;
 
   bool init() {
     std::string error;
@@ -65,6 +76,21 @@ struct UiSystem::Gl {
     }
     viewport = glGetUniformLocation(program, "uViewport");
     tex = glGetUniformLocation(program, "uTex");
+    plainProgram = shaders::buildProgram(kUiVertex, kUiPlainFragment, error);
+    if (!plainProgram) {
+      log().error("UI shader: {}", error);
+      return false;
+    }
+    plainViewport = glGetUniformLocation(plainProgram, "uViewport");
+    glGenSamplers(1, &linear);
+    glGenSamplers(1, &nearest);
+    for (GLuint s : {linear, nearest}) {
+      GLint filter = s == linear ? GL_LINEAR : GL_NEAREST;
+      glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, filter);
+      glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, filter);
+      glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ebo);
@@ -94,6 +120,22 @@ struct UiSystem::Gl {
     return id;
   }
 
+  // One byte of coverage a texel, read as white premultiplied by it: (c, c, c, c).
+  static GLuint makeCoverageTexture(int w, int h, const uint8_t* pixels) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    for (GLenum c : {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A})
+      glTexParameteri(GL_TEXTURE_2D, c, GL_RED);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    return id;
+  }
+
   GLuint texture(const UiTexture& t, long frame) {
     if (t.kind == UiTexture::Kind::Atlas) {
       const auto* a = static_cast<const Atlas*>(t.key);
@@ -110,13 +152,13 @@ struct UiSystem::Gl {
     auto* p = static_cast<GlyphPage*>(const_cast<void*>(t.key));
     Texture& e = pages[t.key];
     if (!e.id) {
-      e.id = makeTexture(GlyphPage::kSize, GlyphPage::kSize, p->rgba.data());
+      e.id = makeCoverageTexture(GlyphPage::kSize, GlyphPage::kSize, p->coverage.data());
       p->dirtyMin = p->dirtyMax = 0;
     } else if (p->dirtyMax > p->dirtyMin) {
       glBindTexture(GL_TEXTURE_2D, e.id);
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, p->dirtyMin, GlyphPage::kSize, p->dirtyMax - p->dirtyMin, GL_RGBA,
-                      GL_UNSIGNED_BYTE, &p->rgba[static_cast<size_t>(p->dirtyMin) * GlyphPage::kSize * 4]);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, p->dirtyMin, GlyphPage::kSize, p->dirtyMax - p->dirtyMin, GL_RED,
+                      GL_UNSIGNED_BYTE, &p->coverage[static_cast<size_t>(p->dirtyMin) * GlyphPage::kSize]);
       p->dirtyMin = p->dirtyMax = 0;
     }
     return e.id;
@@ -127,6 +169,9 @@ struct UiSystem::Gl {
     for (auto& [k, t] : atlases) glDeleteTextures(1, &t.id);
     for (auto& [k, t] : pages) glDeleteTextures(1, &t.id);
     if (program) glDeleteProgram(program);
+    if (plainProgram) glDeleteProgram(plainProgram);
+    if (linear) glDeleteSamplers(1, &linear);
+    if (nearest) glDeleteSamplers(1, &nearest);
     if (vao) glDeleteVertexArrays(1, &vao);
     if (vbo) glDeleteBuffers(1, &vbo);
     if (ebo) glDeleteBuffers(1, &ebo);
@@ -163,29 +208,36 @@ void UiSystem::draw() {
   const int w = Screen::width(), h = Screen::height();
   Gl& g = *gl_;
   long frame = engine_.frameCount();
+  glUseProgram(g.plainProgram);
+  glUniform2f(g.plainViewport, static_cast<float>(w), static_cast<float>(h));
   glUseProgram(g.program);
   glUniform2f(g.viewport, static_cast<float>(w), static_cast<float>(h));
   glUniform1i(g.tex, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(g.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  size_t vb = batch_.vertices().size() * sizeof(UiVertex), ib = batch_.indices().size() * sizeof(uint32_t);
-  if (vb > g.vboBytes) {
-    g.vboBytes = vb * 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vboBytes), nullptr, GL_STREAM_DRAW);
+  // Most frames change a few numbers; a frame like the last one is not sent again. When it is,
+  // the buffers get fresh storage (the last frame may still be drawing from the old).
+  const auto& vertices = batch_.vertices();
+  const auto& indices = batch_.indices();
+  auto same = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+  };
+  if (!same(vertices, g.uploadedVertices)) {
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)), vertices.data(), GL_STREAM_DRAW);
+    g.uploadedVertices = vertices;
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vb), batch_.vertices().data());
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-  if (ib > g.eboBytes) {
-    g.eboBytes = ib * 2;
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.eboBytes), nullptr, GL_STREAM_DRAW);
+  if (!same(indices, g.uploadedIndices)) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STREAM_DRAW);
+    g.uploadedIndices = indices;
   }
-  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ib), batch_.indices().data());
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // premultiplied colours
-  bool scissor = false;
+  bool scissor = false, plainBound = false;
   for (const UiDrawCommand& c : batch_.commands()) {
     if (c.clipped) {
       if (!scissor) glEnable(GL_SCISSOR_TEST), scissor = true;
@@ -196,12 +248,21 @@ void UiSystem::draw() {
       glDisable(GL_SCISSOR_TEST);
       scissor = false;
     }
-    glBindTexture(GL_TEXTURE_2D, g.texture(c.texture, frame));
+    bool plain = c.texture.kind == UiTexture::Kind::Plain;
+    if (plain != plainBound) {
+      glUseProgram(plain ? g.plainProgram : g.program);
+      plainBound = plain;
+    }
+    if (!plain) {
+      glBindTexture(GL_TEXTURE_2D, g.texture(c.texture, frame));
+      glBindSampler(0, c.pixelExact ? g.nearest : g.linear);
+    }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(c.firstIndex) * sizeof(uint32_t)));
     ++drawCalls_;
   }
   if (scissor) glDisable(GL_SCISSOR_TEST);
+  glBindSampler(0, 0);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glBindVertexArray(0);
   // Atlas textures nobody drew for a minute are released.

@@ -8,7 +8,6 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
@@ -200,10 +199,7 @@ void UiSystem::buildBatch(UiBatch& batch) {
       float x = L.end.x + 1, top = L.end.y - (L.lineHeight - h) * 0.5f;
       const Affine2& m = n.toCanvas;
       Vec2 q[4] = {m.apply({x, top - h}), m.apply({x, top}), m.apply({x + w, top}), m.apply({x + w, top - h})};
-      float u, v;
-      FontLibrary::instance().whiteUv(u, v);
-      batch.quad({UiTexture::Kind::GlyphPage, FontLibrary::instance().whitePage()}, q, u, v, u, v,
-                 packPremultiplied(focused->caretColor));
+      batch.quad(q, packPremultiplied(focused->caretColor));
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/wait.h>
 
 namespace fh::test {
@@ -22,15 +23,23 @@ ProgramRun runCommand(const std::string& command) {
 namespace {
 // In sanitizer builds the program's GL driver leaves reports from unloaded modules that cannot
 // be suppressed by name; leaks are checked in the unit tests instead.
-std::string program() { return "ASAN_OPTIONS=detect_leaks=0 " + std::string(FH_BINARY_DIR) + "/fourheroes "; }
+std::string program() {
+  return "ASAN_OPTIONS=detect_leaks=0 " + std::string(FH_BINARY_DIR) + (testsOnGles() ? "/fourheroes-gles " : "/fourheroes ");
+}
 
 bool lacksGl(const ProgramRun& r) {
   return r.status == 1 && (r.output.find("cannot open a window") != std::string::npos ||
                            r.output.find("cannot create an OpenGL") != std::string::npos ||
                            r.output.find("cannot start the video system") != std::string::npos ||
-                           r.output.find("OpenGL 3.3 is needed") != std::string::npos);
+                           r.output.find("OpenGL 3.3 is needed") != std::string::npos ||
+                           r.output.find("OpenGL ES 3.0 is needed") != std::string::npos);
 }
 }  // namespace
+
+bool testsOnGles() {
+  const char* api = std::getenv("FH_TEST_GL");
+  return api && std::string(api) == "es";
+}
 
 ProgramRun runHeadless(const std::string& args) {
   return runCommand("SDL_AUDIODRIVER=dummy " + program() + "--headless " + args + " </dev/null");

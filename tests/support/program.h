@@ -15,6 +15,9 @@ struct ProgramRun {
 
 // Runs a shell command, capturing stdout and stderr.
 ProgramRun runCommand(const std::string& command);
+// True when the tests that draw run on OpenGL ES 3.0 (FH_TEST_GL=es): the programs they start are
+// build/fourheroes-gles, and their own windows ask for ES contexts.
+bool testsOnGles();
 // build/fourheroes with these arguments, without a window or audio device.
 ProgramRun runHeadless(const std::string& args);
 // build/fourheroes rendering through SDL's offscreen driver (Mesa's software GL), falling back to a

@@ -150,8 +150,11 @@ public:
     camera(out);
 
     // Floors and walls hang right under "map": the battle looks for "map/floor" (tag "Floor") and
-    // "map/door"; every wall is a "Wall" with its own box.
-    Json map = {{"name", "map"}, {"children", Json::array()}};
+    // "map/door"; every wall is a "Wall" with its own box. The pieces that stay still are drawn as
+    // one merged mesh (StaticBatch); the door leaf and the turning road leave it when they move.
+    Json map = {{"name", "map"},
+                {"components", Json::array({Json{{"type", "StaticBatch"}}})},
+                {"children", Json::array()}};
     for (Json& f : floors()) map["children"].push_back(std::move(f));
     for (Json& w : walls()) map["children"].push_back(std::move(w));
     map["children"].push_back(door());

@@ -4,17 +4,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/Mesh.h"
+#include "render_fixture.h"
 
 using namespace fh;
 
 namespace {
 
-PrimitiveSpec spec(const std::string& json) {
-  PrimitiveSpec s;
-  std::string err;
-  EXPECT_TRUE(parsePrimitive(nlohmann::json::parse(json), s, err)) << json << ": " << err;
-  return s;
-}
+PrimitiveSpec spec(const std::string& json) { return test::primitive(json); }
 
 void expectNear(Vec3 a, Vec3 b, const char* what) {
   EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
@@ -112,4 +108,65 @@ TEST(MeshPrimitives, BadParametersAreRefusedWithTheReason) {
     EXPECT_FALSE(parsePrimitive(nlohmann::json::parse(b.json), s, err)) << b.json;
     EXPECT_NE(err.find(b.message), std::string::npos) << b.json << " -> " << err;
   }
+}
+
+// Sized primitives are drawn as stretched unit meshes, indexed, and tiny round ones coarser.
+TEST(UnitPrimitives, ASizedPrimitiveIsItsUnitMeshStretched) {
+  for (const char* json : {R"({"primitive": "box", "size": [2, 0.5, 3]})", R"({"primitive": "wedge", "size": [1, 2, 0.5]})",
+                           R"({"primitive": "plane", "size": [4, 1.5]})", R"({"primitive": "sphere", "radius": 0.07, "segments": 10, "rings": 6})",
+                           R"({"primitive": "cylinder", "radius": 1.3, "height": 0.1, "segments": 24})",
+                           R"({"primitive": "cone", "radius": 0.2, "height": 0.9, "segments": 6})"}) {
+    SCOPED_TRACE(json);
+    PrimitiveSpec sized = spec(json);
+    Vec3 scale;
+    PrimitiveSpec unit = unitPrimitive(sized, scale);
+    MeshData a = buildPrimitive(sized), b = buildPrimitive(unit);
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    for (size_t i = 0; i < a.vertices.size(); ++i) {
+      Vec3 p = b.vertices[i].position;
+      Vec3 stretched{p.x * scale.x, p.y * scale.y, p.z * scale.z};
+      ASSERT_NEAR((stretched - a.vertices[i].position).length(), 0, 1e-5f) << "vertex " << i;
+    }
+  }
+  // Capsules and tori keep their own meshes: their shape depends on the ratio of their sizes.
+  for (const char* json : {R"({"primitive": "capsule", "radius": 0.1, "height": 0.6})", R"({"primitive": "torus", "radius": 1, "tube": 0.1})"}) {
+    Vec3 scale;
+    PrimitiveSpec s = spec(json);
+    EXPECT_EQ(unitPrimitive(s, scale), s) << json;
+    EXPECT_EQ(scale, (Vec3{1, 1, 1})) << json;
+  }
+  // Every box shares one mesh.
+  Vec3 s1, s2;
+  EXPECT_EQ(unitPrimitive(spec(R"({"primitive": "box", "size": [1, 2, 3]})"), s1),
+            unitPrimitive(spec(R"({"primitive": "box", "size": [19, 0.6, 0.5]})"), s2));
+}
+
+TEST(UnitPrimitives, IndexedMeshesKeepEveryTriangleWithSharedCorners) {
+  for (const char* json : {R"({"primitive": "box"})", R"({"primitive": "sphere", "segments": 12, "rings": 8})"}) {
+    SCOPED_TRACE(json);
+    MeshData m = buildPrimitive(spec(json));
+    std::vector<MeshVertex> vertices = {MeshVertex{}};  // one already there: indices start after it
+    std::vector<uint32_t> indices;
+    appendIndexed(m.vertices, vertices, indices, 1);
+    ASSERT_EQ(indices.size(), m.vertices.size());
+    for (size_t i = 0; i < indices.size(); ++i) {
+      ASSERT_LT(indices[i], vertices.size());
+      EXPECT_EQ(vertices[indices[i]].position, m.vertices[i].position);
+      EXPECT_EQ(vertices[indices[i]].normal, m.vertices[i].normal);
+    }
+    EXPECT_LE(vertices.size() - 1, m.vertices.size() * 2 / 3 + 24) << "flat quads share two corners";
+  }
+  EXPECT_EQ(buildPrimitive(spec(R"({"primitive": "box"})")).vertices.size(), 36u);
+}
+
+TEST(UnitPrimitives, TinyRoundShapesHaveACoarserForm) {
+  PrimitiveSpec eye = spec(R"({"primitive": "sphere", "radius": 0.05, "segments": 12, "rings": 8})");
+  PrimitiveSpec c = coarserPrimitive(eye);
+  EXPECT_EQ(c.segments, 6);
+  EXPECT_EQ(c.rings, 4);
+  EXPECT_EQ(c.radius, eye.radius);
+  EXPECT_EQ(coarserPrimitive(spec(R"({"primitive": "sphere", "segments": 6, "rings": 3})")).segments, 6) << "never below 6";
+  EXPECT_EQ(coarserPrimitive(spec(R"({"primitive": "capsule", "segments": 8, "rings": 2})")).rings, 1);
+  PrimitiveSpec box = spec(R"({"primitive": "box"})");
+  EXPECT_EQ(coarserPrimitive(box), box);
 }
