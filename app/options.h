@@ -23,6 +23,7 @@ struct Options {
   bool debugKeys = false;     // the battle's developer keys Q, W, Up, Down
   bool debugPanel = false;    // the hidden swipe opens the debug panel (Consts::isCanDebug)
   std::string showcase;       // "" none, "scene", "ui"
+  std::string online;         // --online URL: host of the server list; "" plays offline
   bool help = false;
 };
 

@@ -21,8 +21,10 @@
 #include "game/common/AudioScript.h"
 #include "game/common/RandomUtil.h"
 #include "game/data/GameData.h"
+#include "game/net/NetSettings.h"
 #include "game/shell/Consts.h"
 #include "game/shell/Global.h"
+#include "game/shell/LayerManager.h"
 
 namespace fh::app {
 
@@ -35,10 +37,12 @@ int run(const Options& options) {
 
   Engine::Options eo;
   eo.fixedDt = options.fixedDt;
-  // Paced to the target frame rate only on the measured clock (and only without vsync): a
-  // fixed-time run is a test or a recording and goes as fast as it can.
+  // Paced to the target frame rate on the measured clock (and only without vsync): a fixed-time run
+  // is a test or a recording and goes as fast as it can. The online mode keeps real time even
+  // headless: the server's clock and the heartbeat, the state submissions and the time-outs are in
+  // real seconds.
   const bool measuredClock = options.fixedDt <= 0;
-  eo.pace = !options.headless && measuredClock;
+  eo.pace = !options.online.empty() || (!options.headless && measuredClock);
   Engine engine(eo);
   if (options.seed) {
     // The draws follow the game clock from a start fixed by the seed: with --fixed-dt a run repeats.
@@ -78,6 +82,10 @@ int run(const Options& options) {
   GameScript::debugKeysEnabled = options.debugKeys;
   // As shipped the debug gesture is off; this run only.
   if (options.debugPanel) Consts::isCanDebug = true;
+  if (!options.online.empty()) {
+    NetSettings::serverListHost = options.online;
+    NetSettings::isOnline = true;
+  }
   if (options.battleHero > 0) {
     // The start scene without the menus, then the start of a one-player battle as the menu's stage
     // mode makes it; closing the result brings the menu up as after any battle.
@@ -113,6 +121,9 @@ int run(const Options& options) {
   } else if (!Global::buildStartScene()) {
     log().error("could not build the start scene {}", Global::kStartScenePath);
     return 1;
+  } else if (NetSettings::isOnline) {
+    // The online mode begins at the login screen, over the start-up's first screen.
+    LayerManager::showLayer(LayerManager::Layer::LoginLayer, true, false);
   }
 
   std::shared_ptr<ScriptRunner> script;
@@ -131,6 +142,7 @@ int run(const Options& options) {
         if (e.frameCount() == frame && !e.service<Renderer>().requestScreenshot(file)) e.setExitCode(1);
     });
   }
+  engine.stats().enabled = options.stats;
   engine.run(options.frames);
   if (options.stats) {
     std::fputs(engine.stats().summary().c_str(), stdout);

@@ -50,10 +50,6 @@ namespace {
 
 fh::Color rgb255(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1}; }
 
-void setShown(fh::GameObject* obj, bool shown) {
-  if (obj) obj->transform().setLocalScale(shown ? 1.0f : 0.0f);
-}
-
 }  // namespace
 
 void GameUIScript::showMoveText(fh::GameObject* trans, const std::string& str, MoveTextType type) {
@@ -143,17 +139,17 @@ void GameUIScript::setGuanQiaUI(int guanqia, fh::GameObject* trans) {
   if (!map) fh::log().error("GameUILayer: no row for theme {} in datas/map", theme);
   int allLevel = map ? map->allLevel : 0;
   const bool shown = guanqia > 0 && guanqia <= allLevel;
-  setShown(trans, shown);
+  CommonUtil::setShown(trans, shown);
   // The arrow between the badges points at the next one: with nothing to point at it goes too.
   if (trans == nextGuanQia.get())
-    if (fh::GameObject* holder = trans->parent()) setShown(holder->findChild("arrow"), shown);
+    if (fh::GameObject* holder = trans->parent()) CommonUtil::setShown(holder->findChild("arrow"), shown);
   if (!shown) return;
   const MapLevelData* level = MapLevelEntity::getInstance()->getDataById(theme, guanqia);
   bool isBoss = level && level->isBoss == 1;
   fh::GameObject* text = trans->findChild("Text");
   fh::GameObject* icon = trans->findChild("icon_boss");
-  setShown(text, !isBoss);
-  setShown(icon, isBoss);
+  CommonUtil::setShown(text, !isBoss);
+  CommonUtil::setShown(icon, isBoss);
   if (!isBoss && text) {
     if (auto* t = text->getComponent<fh::Text>()) t->setText(std::to_string(guanqia));
   }

@@ -33,6 +33,8 @@
 #include "game/data/WeaponEntity.h"
 #include "game/enemies/EnemyManager.h"
 #include "game/enemies/MiniMapScript.h"
+#include "game/net/NetSettings.h"
+#include "game/net/Socket_C.h"
 #include "game/shell/Global.h"
 #include "game/shell/ToastScript.h"
 
@@ -463,8 +465,51 @@ void HeroScript::useSkill() {
   action->skill();
 }
 
-// The other player's states come with the online client, which this build does not contain.
-void HeroScript::broadcastState(const BroadcastStateData&) {}
+void HeroScript::broadcastState(const BroadcastStateData& entry) {
+  const fh::Vec3 to{entry.pos_x, entry.pos_y, entry.pos_z};
+  const float d = CommonUtil::TwoPointDistance3D(transform().position(), to);
+  // The previous glide stops where it is (killed rather than paused, so none piles up).
+  tween_move.kill();
+  tween_rotate.kill();
+  float t = std::clamp(d * 0.2f, 0.05f, 0.1f);
+  const float dt = fh::Time::deltaTime();
+  if (dt > 0) t = t / (dt * 60.0f);
+  tween_rotate = fh::Tween::rotate(gameObject(), fh::Vec3{0, entry.rotate_y, 0}, t).setEase(fh::Ease::Linear);
+  fh::Ref<HeroScript> self = ref<HeroScript>();
+  const int action = entry.action;
+  tween_move = fh::Tween::move(gameObject(), to, t).setEase(fh::Ease::Linear).onComplete([self, action] {
+    HeroScript* hero = self.get();
+    if (!hero) return;
+    if (action == static_cast<int>(HeroAction::Attack) || action == static_cast<int>(HeroAction::Idle))
+      hero->onRockerMoveEnd();
+  });
+  if (HeroActionBase* a = heroActionBase.get()) a->run();
+}
+
+void HeroScript::submitState() {
+  if (!NetSettings::isOnline || !isSelf) return;
+  GameScript* game = GameScript::s_instance.get();
+  if (!game || game->gameMode != GameMode::Double) return;
+  C2S_SubmitState message;
+  message.UserId = userId;
+  message.action = static_cast<int32_t>(heroAction);
+  const fh::Vec3 p = transform().position();
+  message.pos_x = p.x;
+  message.pos_y = p.y;
+  message.pos_z = p.z;
+  message.rotate_y = transform().eulerAngles().y;
+  Socket_C::getInstance()->Send(message, false);
+}
+
+void HeroScript::submitStateWhenDue() {
+  if (!NetSettings::isOnline || !isSelf) return;
+  submitStateTime += fh::Time::deltaTime();
+  if (hasSubmittedState && heroAction == submittedAction && submitStateTime < kSubmitStatePeriod) return;
+  submitState();
+  submitStateTime = 0.0f;
+  submittedAction = heroAction;
+  hasSubmittedState = true;
+}
 
 void HeroScript::onFootStep() { playSound("Audios/footStep"); }
 
@@ -542,7 +587,9 @@ void HeroScript::start() {
 
 void HeroScript::update() {
   GameScript* game = GameScript::s_instance.get();
-  if (!game || !game->isFighting() || isDie) return;
+  if (!game || !game->isFighting()) return;
+  if (game->gameMode == GameMode::Double) submitStateWhenDue();
+  if (isDie) return;
 
   // 1. The health bar follows the hero on the HUD.
   Global* root = Global::s_instance.get();
@@ -600,8 +647,9 @@ void HeroScript::onControllerColliderHit(const fh::ControllerHit& contact) {
     game->loadNextMap();
   } else if (!isTouchTP) {
     isTouchTP = true;
-    // The next-map request goes to the game server, a client this build does not contain.
-    fh::log().warn("HeroScript: no game server connection, next-map request for user {} not sent",
-                   UserData::getInstance()->getUserId());
+    // The server moves both players on; once per map.
+    C2S_EnterNextMap message;
+    message.UserId = UserData::getInstance()->getUserId();
+    Socket_C::getInstance()->Send(message, false);
   }
 }

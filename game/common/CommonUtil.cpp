@@ -187,3 +187,8 @@ fh::Vec3 CommonUtil::TouchPosToWorldPos(fh::Vec2 screenPos) {
   return p;
 }
 
+void CommonUtil::setShown(fh::GameObject* obj, bool shown) {
+  if (obj) obj->transform().setLocalScale(shown ? 1.0f : 0.0f);
+}
+
+bool CommonUtil::isShown(const fh::GameObject* obj) { return obj && obj->transform().localScale().x != 0; }

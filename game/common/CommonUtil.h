@@ -65,6 +65,9 @@ public:
   // The world point on the UI plane under a screen point (origin bottom-left); z is 0.
   static fh::Vec3 TouchPosToWorldPos(fh::Vec2 screenPos);
 
+  // Screens show and hide elements by their scale: 1 shown, 0 hidden (none: nothing happens).
+  static void setShown(fh::GameObject* obj, bool shown);
+  static bool isShown(const fh::GameObject* obj);
   // The clip the animator plays on its base layer (while cross-fading: the clip faded into); "" for none.
   static std::string getCurrentAnimatorName(const fh::Animator* animator);
 };

@@ -124,7 +124,7 @@ void AchievementLayer::buildItem(const AchievementData& row, State state) {
     progression::setRowSprite(progression::imageAt(icon, ""), AtlasUtil::getAtlas_icon(),
                               "icon_" + std::to_string(amount->id), label);
     progression::setText(icon, "reward_num", "x" + std::to_string(amount->count));
-    progression::setShown(icon, true);
+    CommonUtil::setShown(icon, true);
   }
 
   switch (state) {

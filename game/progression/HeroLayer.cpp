@@ -33,10 +33,8 @@
 
 FH_REGISTER_COMPONENT(HeroLayer)
 
-using progression::isShown;
 using progression::localized;
 using progression::playSound;
-using progression::setShown;
 using progression::setShownAt;
 using progression::setText;
 
@@ -217,7 +215,7 @@ void HeroLayer::onCreated() {
 }
 
 void HeroLayer::start() {
-  setShown(text_name ? &text_name->gameObject() : nullptr, false);
+  CommonUtil::setShown(text_name ? &text_name->gameObject() : nullptr, false);
 
   int heroId = UserData::getInstance()->getCurUseHeroId();
   if (!isUsable(heroId)) {
@@ -235,7 +233,7 @@ void HeroLayer::start() {
     box->transform().setLocalPosition({0, -1250, 0});
     fh::Ref<HeroLayer> self = ref<HeroLayer>();
     fh::Tween::moveLocalY(box, -324.0f, 0.5f).setEase(fh::Ease::OutCubic).onComplete([self] {
-      if (HeroLayer* page = self.get(); page && page->text_name) setShown(&page->text_name->gameObject(), true);
+      if (HeroLayer* page = self.get(); page && page->text_name) CommonUtil::setShown(&page->text_name->gameObject(), true);
     });
   }
   for (auto [path, fromX, toX] : {std::tuple{"btn_left", -500.0f, -240.0f}, std::tuple{"btn_right", 500.0f, 240.0f}}) {
@@ -387,7 +385,7 @@ void HeroLayer::onClickXiDian() {
   fh::GameObject* dialog = panel_dialog.get();
   if (!dialog) return;
   dialogClosing_ = false;
-  setShown(dialog, true);
+  CommonUtil::setShown(dialog, true);
   if (fh::GameObject* bg = dialog->findChild("bg")) {
     fh::Tween::killTweensOf(bg);
     bg->transform().setLocalScale(0.0f);
@@ -413,7 +411,7 @@ void HeroLayer::onClickSureXiDian() {
   onClickCloseXiDianDialog();
 }
 
-bool HeroLayer::isResetDialogShown() const { return !dialogClosing_ && isShown(panel_dialog.get()); }
+bool HeroLayer::isResetDialogShown() const { return !dialogClosing_ && CommonUtil::isShown(panel_dialog.get()); }
 
 void HeroLayer::onClickCloseXiDianDialog() {
   playSound(kClickSound);
@@ -421,7 +419,7 @@ void HeroLayer::onClickCloseXiDianDialog() {
   if (!dialog || dialogClosing_) return;
   fh::GameObject* bg = dialog->findChild("bg");
   if (!bg) {
-    setShown(dialog, false);
+    CommonUtil::setShown(dialog, false);
     return;
   }
   dialogClosing_ = true;
@@ -434,7 +432,7 @@ void HeroLayer::onClickCloseXiDianDialog() {
         HeroLayer* page = self.get();
         if (!page) return;
         page->dialogClosing_ = false;
-        setShown(page->panel_dialog.get(), false);
+        CommonUtil::setShown(page->panel_dialog.get(), false);
       });
 }
 

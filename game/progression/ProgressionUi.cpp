@@ -42,13 +42,7 @@ void setText(fh::GameObject* root, std::string_view path, const std::string& tex
   if (fh::Text* t = textAt(root, path)) t->setText(text);
 }
 
-void setShown(fh::GameObject* obj, bool shown) {
-  if (obj) obj->transform().setLocalScale(shown ? 1.0f : 0.0f);
-}
-
-void setShownAt(fh::GameObject* root, std::string_view path, bool shown) { setShown(objectAt(root, path), shown); }
-
-bool isShown(const fh::GameObject* obj) { return obj && obj->transform().localScale().x != 0; }
+void setShownAt(fh::GameObject* root, std::string_view path, bool shown) { CommonUtil::setShown(objectAt(root, path), shown); }
 
 void playSound(const char* path) {
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound(path);

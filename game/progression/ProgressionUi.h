@@ -30,10 +30,8 @@ fh::Image* imageAt(fh::GameObject* root, std::string_view path);
 fh::Button* buttonAt(fh::GameObject* root, std::string_view path);
 void setText(fh::GameObject* root, std::string_view path, const std::string& text);
 
-// Screens show and hide elements by scale 1 and 0.
-void setShown(fh::GameObject* obj, bool shown);
+// CommonUtil::setShown on the object at path under root.
 void setShownAt(fh::GameObject* root, std::string_view path, bool shown);
-bool isShown(const fh::GameObject* obj);
 
 void playSound(const char* path);
 // LanguageManager.getValueByKey.

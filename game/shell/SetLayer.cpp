@@ -32,10 +32,6 @@ void playClick() {
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound(kClickSound);
 }
 
-void setShown(fh::GameObject* obj, bool shown) {
-  if (obj) obj->transform().setLocalScale(shown ? 1.0f : 0.0f);
-}
-
 // A label lit (alpha 1) or dimmed (alpha 100/255), white in both cases.
 void setLit(fh::GameObject* label, bool lit) {
   fh::Text* text = label ? label->getComponent<fh::Text>() : nullptr;
@@ -48,8 +44,8 @@ void setKnobX(fh::GameObject* knob, float x) {
 
 void drawOnOff(fh::GameObject* button, bool on) {
   if (!button) return;
-  setShown(button->findChild("Image_on"), on);
-  setShown(button->findChild("Image_off"), !on);
+  CommonUtil::setShown(button->findChild("Image_on"), on);
+  CommonUtil::setShown(button->findChild("Image_off"), !on);
   setLit(button->findChild("Text_2"), on);
   setLit(button->findChild("Text_1"), !on);
 }
@@ -205,12 +201,12 @@ void SetLayer::onClickLanguage() {
   fh::GameObject* list = language_list.get();
   if (!list) return;
   // Shown when its x scale is 0, hidden otherwise.
-  setShown(list, list->transform().localScale().x == 0.0f);
+  CommonUtil::setShown(list, list->transform().localScale().x == 0.0f);
 }
 
 void SetLayer::onClickLanguageItem(int id) {
   playClick();
-  setShown(language_list.get(), false);
+  CommonUtil::setShown(language_list.get(), false);
   showCurLanguage(id);
   // Only a different language is stored; the switch redraws every keyed text that is shown.
   LanguageManager::switchLanguage(id);
