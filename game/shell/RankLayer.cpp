@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/common/AtlasUtil.h"
 #include "game/common/CommonUtil.h"
+#include "game/data/LanguageManager.h"
 
 FH_REGISTER_COMPONENT(RankLayer)
 
@@ -16,6 +17,13 @@ namespace {
 void setChildText(fh::GameObject* row, const char* child, const std::string& text) {
   fh::GameObject* label = row->findChild(child);
   if (auto* t = label ? label->getComponent<fh::Text>() : nullptr) t->setText(text);
+}
+
+// "关卡100" in Chinese, "Stage 100" in English.
+std::string stageText(int guanqia) {
+  std::string text = LanguageManager::getValueByKey("rank_stage");
+  if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(guanqia));
+  return text;
 }
 
 }  // namespace
@@ -43,7 +51,7 @@ void RankLayer::start() {
       row->setActive(true);
       setChildText(row.get(), "mingci", std::to_string(d.mingci));
       setChildText(row.get(), "name", d.name);
-      setChildText(row.get(), "guanqia", "关卡" + std::to_string(d.guanqia));
+      setChildText(row.get(), "guanqia", stageText(d.guanqia));
       // The first three wear a medal behind their rank.
       fh::GameObject* badge = row->findChild("badge");
       auto* image = badge ? badge->getComponent<fh::Image>() : nullptr;
