@@ -19,13 +19,6 @@ void setChildText(fh::GameObject* row, const char* child, const std::string& tex
   if (auto* t = label ? label->getComponent<fh::Text>() : nullptr) t->setText(text);
 }
 
-// "关卡100" in Chinese, "Stage 100" in English.
-std::string stageText(int guanqia) {
-  std::string text = LanguageManager::getValueByKey("rank_stage");
-  if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(guanqia));
-  return text;
-}
-
 }  // namespace
 
 void RankLayer::reflect(fh::Reflect<RankLayer>& r) {
@@ -51,7 +44,7 @@ void RankLayer::start() {
       row->setActive(true);
       setChildText(row.get(), "mingci", std::to_string(d.mingci));
       setChildText(row.get(), "name", d.name);
-      setChildText(row.get(), "guanqia", stageText(d.guanqia));
+      setChildText(row.get(), "guanqia", LanguageManager::getValueByKey("rank_stage", std::to_string(d.guanqia)));
       // The first three wear a medal behind their rank.
       fh::GameObject* badge = row->findChild("badge");
       auto* image = badge ? badge->getComponent<fh::Image>() : nullptr;
