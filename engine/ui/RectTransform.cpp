@@ -15,6 +15,9 @@ void RectTransform::reflect(Reflect<RectTransform>& r) {
       .field("anchorMax", &RectTransform::anchorMax)
       .field("pivot", &RectTransform::pivot)
       .field("sizeDelta", &RectTransform::sizeDelta)
+      // Copies of a hidden template (Prefab::clone) carry that their local position still holds the
+      // template's anchored position, so their first layout places them as the template did.
+      .field("anchoredFromTemplate", &RectTransform::fromTemplate_)
       .readable("width", [](const RectTransform& t) { return t.width(); })
       .readable("height", [](const RectTransform& t) { return t.height(); })
       .readable("x", [](const RectTransform& t) { return t.anchoredPosition().x; })

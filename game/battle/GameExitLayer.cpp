@@ -20,6 +20,8 @@ void GameExitLayer::reflect(fh::Reflect<GameExitLayer>& r) {
 }
 
 void GameExitLayer::onClickCancel() {
+  if (isClosing_) return;
+  isClosing_ = true;
   playClick();
   fh::Ref<GameExitLayer> self = ref<GameExitLayer>();
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
@@ -31,6 +33,8 @@ void GameExitLayer::onClickCancel() {
 }
 
 void GameExitLayer::onClickExit() {
+  if (isClosing_) return;
+  isClosing_ = true;
   playClick();
   fh::Ref<GameExitLayer> self = ref<GameExitLayer>();
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {

@@ -18,4 +18,7 @@ public:
   void start() override;
 
   static void reflect(fh::Reflect<GameExitLayer>& r);
+
+private:
+  bool isClosing_ = false;  // answered: a second tap or Escape while it shrinks does nothing
 };

@@ -31,6 +31,8 @@ void GamePauseLayer::reflect(fh::Reflect<GamePauseLayer>& r) {
 }
 
 void GamePauseLayer::onClickClose() {
+  if (isClosing_) return;
+  isClosing_ = true;
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/click_main_tab");
   fh::Ref<fh::GameObject> self = gameObject().ref();
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {

@@ -23,4 +23,7 @@ public:
   void start() override;
 
   static void reflect(fh::Reflect<GamePauseLayer>& r);
+
+private:
+  bool isClosing_ = false;  // a second close while it shrinks does nothing
 };

@@ -11,6 +11,7 @@
 #include "game/battle/RockerScript.h"
 #include "game/common/AtlasUtil.h"
 #include "game/common/AudioScript.h"
+#include "game/data/LanguageManager.h"
 #include "game/data/MapLevelEntity.h"
 #include "game/data/Tables.h"
 #include "game/data/UserData.h"
@@ -42,7 +43,7 @@ void showOutcome(fh::GameObject& layer, bool cleared) {
     if (auto* img = title->getComponent<fh::Image>()) img->setColor(cleared ? fh::Color{1, 1, 1, 1} : fh::Color{0.55f, 0.62f, 0.74f, 1});
   if (fh::GameObject* o = layer.findChild("bg/outcome"))
     if (auto* t = o->getComponent<fh::Text>()) {
-      t->setText(cleared ? "全部通关！" : "再接再厉");
+      t->setText(LanguageManager::getValueByKey(cleared ? "result_cleared" : "result_again"));
       t->setColor(cleared ? fh::Color{0.94f, 0.54f, 0, 1} : fh::Color{0.42f, 0.48f, 0.58f, 1});
     }
 }
@@ -50,7 +51,7 @@ void showOutcome(fh::GameObject& layer, bool cleared) {
 }  // namespace
 
 void GameResultLayer::init(int theme, int level) {
-  if (fh::Text* t = Text_level.get()) t->setText("关卡 " + std::to_string(level));
+  if (fh::Text* t = Text_level.get()) t->setText(LanguageManager::getValueByKey("result_level", std::to_string(level)));
   const MapData* map = MapEntity::getInstance()->getDataById(theme);
   GameScript* battle = GameScript::s_instance.get();
   HeroScript* hero = battle ? battle->myHeroScript.get() : nullptr;

@@ -12,6 +12,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/battle/GameExitLayer.h"
 #include "game/battle/GamePauseLayer.h"
 #include "game/battle/GameResultLayer.h"
 #include "game/battle/GameScript.h"
@@ -26,6 +27,7 @@
 #include "game/shell/Consts.h"
 #include "game/shell/Global.h"
 #include "game/shell/LayerManager.h"
+#include "game/shell/SetLayer.h"
 
 FH_REGISTER_COMPONENT(GameUIScript)
 
@@ -222,10 +224,42 @@ bool GameUIScript::isPopupOpen() const {
   return false;
 }
 
+bool GameUIScript::closeTopScreen() {
+  const Global* root = Global::s_instance.get();
+  if (!root) return false;
+  // The high canvas draws over the battle canvas: its screens are the topmost.
+  for (const fh::GameObject* canvas : {root->canvas_high.get(), root->canvas.get()}) {
+    if (!canvas) continue;
+    for (size_t i = canvas->childCount(); i-- > 0;) {
+      fh::GameObject* layer = canvas->child(i);
+      if (!layer || layer == &gameObject() || layer->isDestroying() || !layer->activeSelf()) continue;
+      if (auto* set = layer->getComponent<SetLayer>()) {
+        set->onClickClose();
+        return true;
+      }
+      if (auto* pause = layer->getComponent<GamePauseLayer>()) {
+        pause->onClickClose();
+        return true;
+      }
+      if (auto* exit = layer->getComponent<GameExitLayer>()) {
+        exit->onClickCancel();
+        return true;
+      }
+      // A screen that waits for a choice or a tap (buff choice, result, revive, the tutorial's
+      // talk box) stays: Escape closes nothing beneath it either.
+      if (layer->getComponent<LayerBase>() || layer->getComponent<GameResultLayer>() ||
+          layer->getComponent<ReliveLayer>() || layer->getComponent("DebugLayer"))
+        return false;
+    }
+  }
+  return false;
+}
+
 void GameUIScript::update() {
   if (!fh::Input::getKeyDown("Escape")) return;
   const GameScript* game = GameScript::s_instance.get();
-  if (!game || game->isGameOver || isPopupOpen()) return;
+  if (!game || game->isGameOver) return;
+  if (closeTopScreen() || isPopupOpen()) return;
   onClickBack();
 }
 

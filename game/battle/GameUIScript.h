@@ -66,7 +66,11 @@ public:
   void onCreated() override;
   // Shows the theme's name; grows "top" by the notch height when notch adaptation is on.
   void start() override;
-  // Desktop: Escape asks to leave the battle, as the back button does, unless a popup is up.
+  // Closes the topmost settings, pause or exit screen as its close (cancel) button does; false when
+  // none is on top (a screen waiting for a choice is, or nothing is up).
+  bool closeTopScreen();
+  // Desktop: Escape closes the topmost settings, pause or exit screen; with no screen up it asks to
+  // leave the battle, as the back button does.
   void update() override;
 
   static void reflect(fh::Reflect<GameUIScript>& r);

@@ -40,6 +40,12 @@ std::string LanguageManager::getValueByKey(std::string_view key) {
   return std::string(key);
 }
 
+std::string LanguageManager::getValueByKey(std::string_view key, std::string_view value) {
+  std::string text = getValueByKey(key);
+  if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, value);
+  return text;
+}
+
 int LanguageManager::getCurLanguageId() {
   State& s = state();
   return s.get ? s.get() : s.languageId;

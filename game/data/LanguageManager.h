@@ -26,6 +26,8 @@ public:
   // Text of key in the current language; when the table has no text for it, logs
   // "获取语言表字段错误,key=" + key and returns the key itself.
   static std::string getValueByKey(std::string_view key);
+  // The text of key with its first "{0}" replaced by value ("关卡{0}" and 7: "关卡7").
+  static std::string getValueByKey(std::string_view key, std::string_view value);
 
   static int getCurLanguageId();
   // Stores the id (through the profile once bound); does not refresh.

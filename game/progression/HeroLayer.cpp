@@ -459,11 +459,8 @@ void HeroLayer::loadGear(const GearKind& kind, int heroId) {
     if (!row.renderMaterial.empty() && !fh::resources().find(row.renderMaterial, {".json"}))
       fh::log().error("{}: no material {}; the hero keeps its look when it is equipped", label, row.renderMaterial);
 
-    const std::string desc = row.bonus > 0 ? localized(row.desc) : "";
-    std::string text = desc;
-    if (const size_t at = text.find("{0}"); at != std::string::npos)
-      text.replace(at, 3, CommonUtil::floatText(row.bonus * 100.0f));
-    setText(item, "desc", text);
+    setText(item, "desc",
+            row.bonus > 0 ? LanguageManager::getValueByKey(row.desc, CommonUtil::floatText(row.bonus * 100.0f)) : "");
 
     const bool owned = kind.isOwned(row.id);
     if (row.getMethod == 1 && !owned) {

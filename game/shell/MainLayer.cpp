@@ -15,6 +15,7 @@
 #include "game/common/CommonUtil.h"
 #include "game/data/AchievementEntity.h"
 #include "game/data/HeroConfigEntity.h"
+#include "game/data/LanguageManager.h"
 #include "game/data/MapEntity.h"
 #include "game/data/UserData.h"
 #include "game/data/UserLevelEntity.h"
@@ -194,7 +195,7 @@ void MainLayer::onClickShowExpInfoPanel() {
   if (exp) exp->setText(std::to_string(user->getUserExp()) + "/" + std::to_string(row ? row->exp : 0));
   if (atMax)
     if (fh::GameObject* text = panel->findChild("bg/Text"))
-      if (auto* t = text->getComponent<fh::Text>()) t->setText("您已满级");
+      if (auto* t = text->getComponent<fh::Text>()) t->setText(LanguageManager::getValueByKey("user_max_level"));
 }
 
 void MainLayer::onClickCloseExpInfoPanel() {

@@ -8,6 +8,7 @@
 #include "engine/ui/Text.h"
 #include "game/common/AtlasUtil.h"
 #include "game/common/CommonUtil.h"
+#include "game/data/LanguageManager.h"
 
 FH_REGISTER_COMPONENT(RankLayer)
 
@@ -43,7 +44,7 @@ void RankLayer::start() {
       row->setActive(true);
       setChildText(row.get(), "mingci", std::to_string(d.mingci));
       setChildText(row.get(), "name", d.name);
-      setChildText(row.get(), "guanqia", "关卡" + std::to_string(d.guanqia));
+      setChildText(row.get(), "guanqia", LanguageManager::getValueByKey("rank_stage", std::to_string(d.guanqia)));
       // The first three wear a medal behind their rank.
       fh::GameObject* badge = row->findChild("badge");
       auto* image = badge ? badge->getComponent<fh::Image>() : nullptr;

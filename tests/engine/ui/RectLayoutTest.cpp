@@ -1,4 +1,5 @@
 #include "engine/ui/RectTransform.h"
+#include "engine/core/prefab.h"
 #include "ui_fixture.h"
 
 namespace fh::test {
@@ -51,6 +52,25 @@ TEST_F(RectLayout, AnObjectNeverActiveReadsTheAnchoredPositionItsTemplateGave) {
   world->step();
   EXPECT_NEAR(left->anchoredPosition().x, 24, 1e-3) << "and the same once laid out";
   EXPECT_NEAR(left->canvasBounds().x, -200 + 24, 1e-3);
+}
+
+TEST_F(RectLayout, ACopyOfAHiddenTemplateWithATopPivotKeepsItsPartsInside) {
+  // A card template hung from the top of a list (pivot at its top edge), hidden: its parts are
+  // placed from the card's centre. A copy must put them there, not a half card higher.
+  auto* list = make(R"({"name": "list", "rect": {"size": [400, 600]}})", canvas);
+  auto* demo = make(R"({"name": "card", "active": false,
+      "rect": {"anchor": [0.5, 1], "pivot": [0.5, 1], "size": [160, 340]}, "children": [
+      {"name": "icon", "rect": {"position": [0, 90], "size": [120, 120]}}]})",
+                    list);
+  ASSERT_NE(demo, nullptr);
+  Ref<GameObject> copy = Prefab::clone(*demo, list);
+  copy->setActive(true);
+  world->step();
+  UiRect card = copy->getComponent<RectTransform>()->canvasBounds();
+  UiRect icon = copy->findChild("icon")->getComponent<RectTransform>()->canvasBounds();
+  EXPECT_NEAR(card.yMax(), 300, 1e-3);
+  EXPECT_NEAR(icon.y + icon.h / 2, card.y + card.h / 2 + 90, 1e-3) << "the icon sits 90 above the card's centre";
+  EXPECT_NEAR(copy->findChild("icon")->getComponent<RectTransform>()->anchoredPosition().y, 90, 1e-3);
 }
 
 TEST_F(RectLayout, TransformScaleAndParentsCompose) {

@@ -183,6 +183,26 @@ TEST_F(EndScreensTest, AFullClearAndADefeatLookApart) {
   }
 }
 
+TEST_F(EndScreensTest, TheResultReadsInThePlayersLanguage) {
+  struct Case {
+    int language, level;
+    const char *levelText, *outcome;
+  };
+  for (Case c : {Case{1, 3, "关卡 3", "再接再厉"}, Case{1, 16, "关卡 16", "全部通关！"}, Case{2, 3, "Stage 3", "Keep going!"},
+                 Case{2, 16, "Stage 16", "All cleared!"}}) {
+    SCOPED_TRACE(c.levelText);
+    LanguageManager::setCurLanguageId(c.language);
+    GameResultLayer* result = showResult();
+    ASSERT_NE(result, nullptr);
+    result->init(1, c.level);
+    fh::GameObject& layer = result->gameObject();
+    EXPECT_EQ(textAt(&layer, "bg/Text_level"), c.levelText);
+    EXPECT_EQ(textAt(&layer, "bg/outcome"), c.outcome);
+    fh::GameObject::destroy(&layer);
+    world_->step();
+  }
+}
+
 TEST_F(EndScreensTest, ExitRightAfterClearingAMapCountsThatMap) {
   game_->cur_Theme = 1;
   game_->curMap = 2;  // every enemy of level 2 is dead

@@ -1,4 +1,5 @@
-// Escape on the desktop during a battle: it opens the exit confirmation as the HUD's back button
+// Escape on the desktop during a battle: it closes the settings, pause and exit screens as their
+// buttons do, and with none of them up it opens the exit confirmation as the HUD's back button
 // does, but never over another screen, and not once the battle is over.
 #include <gtest/gtest.h>
 
@@ -75,12 +76,33 @@ TEST_F(GameUIEscapeTest, EscapeOpensTheExitScreenOnTheHighCanvasOnce) {
   EXPECT_NE(world_->find("Canvas_High/GameExitLayer"), nullptr);
   EXPECT_FALSE(RockerScript::s_instance->isEnable) << "the hero stands still as with the back button";
   press("Escape");
-  EXPECT_EQ(exitScreens(), 1) << "the exit screen is itself a popup";
-  GameExitLayer::s_instance->onClickCancel();
   world_->runFor(0.5f);
-  EXPECT_EQ(exitScreens(), 0);
+  EXPECT_EQ(exitScreens(), 0) << "a second Escape cancels it, as its cancel button does";
+  EXPECT_TRUE(RockerScript::s_instance->isEnable);
   press("Escape");
   EXPECT_EQ(exitScreens(), 1) << "open again once the first one has gone";
+}
+
+TEST_F(GameUIEscapeTest, EscapeClosesTheSettingsPauseAndExitScreensTheWayTheirButtonsDo) {
+  struct Case {
+    LayerManager::Layer layer;
+    bool high;
+  };
+  for (Case c : {Case{LayerManager::Layer::SetLayer, true}, Case{LayerManager::Layer::GamePauseLayer, false},
+                 Case{LayerManager::Layer::GameExitLayer, true}}) {
+    const std::string name(LayerManager::layerName(c.layer));
+    const std::string path = (c.high ? "Canvas_High/" : "Canvas/") + name;
+    ASSERT_NE(LayerManager::showLayer(c.layer, c.high, false), nullptr) << name;
+    world_->runFor(0.5f);  // grown in
+    press("Escape");
+    press("Escape");  // a second press while it shrinks closes nothing more and opens nothing
+    world_->runFor(0.5f);
+    EXPECT_EQ(world_->find(path), nullptr) << name << " closed by Escape";
+    EXPECT_EQ(exitScreens(), 0) << name;
+    EXPECT_TRUE(RockerScript::s_instance->isEnable) << name << ": the stick is back";
+  }
+  press("Escape");
+  EXPECT_EQ(exitScreens(), 1) << "with nothing left to close, Escape asks to leave the battle";
 }
 
 TEST_F(GameUIEscapeTest, EscapeDoesNothingWhileAnotherScreenIsUp) {
@@ -88,8 +110,9 @@ TEST_F(GameUIEscapeTest, EscapeDoesNothingWhileAnotherScreenIsUp) {
     LayerManager::Layer layer;
     bool high;
   };
-  for (Case c : {Case{LayerManager::Layer::GamePauseLayer, false}, Case{LayerManager::Layer::GameBuffLayer, false},
-                 Case{LayerManager::Layer::GameResultLayer, false}, Case{LayerManager::Layer::GuideTalkLayer, true}}) {
+  // Screens that wait for a choice (or the talk box, for a tap) are not closed by Escape.
+  for (Case c : {Case{LayerManager::Layer::GameBuffLayer, false}, Case{LayerManager::Layer::GameResultLayer, false},
+                 Case{LayerManager::Layer::GuideTalkLayer, true}}) {
     const std::string name(LayerManager::layerName(c.layer));
     fh::GameObject* shown = LayerManager::showLayer(c.layer, c.high, false);
     ASSERT_NE(shown, nullptr) << name;

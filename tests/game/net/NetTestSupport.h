@@ -41,6 +41,9 @@ public:
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() before the listener runs is lost and the join would wait for ever: a test that never
+    // calls the server can end that soon.
+    while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
   }
   ~ListServer() {
     server_.stop();

@@ -27,8 +27,8 @@ struct GearList {
   const char* diamondDesc;
 };
 const GearList kLists[] = {
-    {"skins", 2, &HeroLayer::skinListContent, "skin", "1500", "【鹰眼】生命值+15%"},
-    {"weapons", 4, &HeroLayer::weaponListContent, "weapon", "1300", "【破晓之弓】攻击力+15%"},
+    {"skins", 2, &HeroLayer::skinListContent, "skin", "1500", "【鹰眼】\u200b生命值+15%"},
+    {"weapons", 4, &HeroLayer::weaponListContent, "weapon", "1300", "【破晓之弓】\u200b攻击力+15%"},
 };
 
 class HeroGearTest : public ProgressionTest {

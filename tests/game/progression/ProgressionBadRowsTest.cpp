@@ -38,7 +38,7 @@ TEST_F(ProgressionBadRowsTest, SkinCardsWithoutTheirSpriteOrPriceAreListedWithou
   ASSERT_NE(unknownMaterial, nullptr);
   EXPECT_EQ(errorsAbout("skin row 3: material 7 has no row"), 1u);
   for (const char* control : {"payIcon", "payNum", "btn_buy"}) EXPECT_FALSE(shown(unknownMaterial, control)) << control;
-  EXPECT_EQ(textOf(unknownMaterial, "desc"), "【鹰眼】生命值+15%");
+  EXPECT_EQ(textOf(unknownMaterial, "desc"), "【鹰眼】\u200b生命值+15%");
 
   // Hero 2's skin 6 costs "1:lots".
   page->onClickChangeHero(false);

@@ -11,6 +11,7 @@
 #include "game/battle/BindObj.h"
 #include "game/battle/HeroScript.h"
 #include "game/common/AudioScript.h"
+#include "game/data/LanguageManager.h"
 #include "game/data/MapEntity.h"
 #include "game/data/SkinEntity.h"
 #include "game/data/UserLevelEntity.h"
@@ -183,6 +184,10 @@ TEST_F(MenuTest, TheExpPanelShowsExperienceAgainstTheNextLevelOrTheTopOne) {
   menu->onClickShowExpInfoPanel();
   EXPECT_EQ(textOf(panel->findChild("bg/exp")), std::to_string(top.exp + 5) + "/" + std::to_string(top.exp));
   EXPECT_EQ(textOf(panel->findChild("bg/Text")), "您已满级");
+  menu->onClickCloseExpInfoPanel();
+  LanguageManager::setCurLanguageId(2);
+  menu->onClickShowExpInfoPanel();
+  EXPECT_EQ(textOf(panel->findChild("bg/Text")), "Max level reached");
   menu->refreshUI();
   EXPECT_FLOAT_EQ(width(menu->level_progress_front.get()), menu->levelProgressSize.x) << "a full bar at the top level";
 }

@@ -228,6 +228,19 @@ TEST_F(MenuTest, TheRankPageListsTheSameTenRowsEachTimeItOpens) {
   }
 }
 
+TEST_F(MenuTest, TheRankPageNamesTheStageInThePlayersLanguage) {
+  MainLayer* menu = buildEnteredMenu();
+  ASSERT_NE(menu, nullptr);
+  UserData::getInstance()->setLanguage(2);
+  menu->onClickRank();
+  world->step();
+  ASSERT_TRUE(RankLayer::s_instance);
+  fh::GameObject* list = RankLayer::s_instance->listContent.get();
+  ASSERT_EQ(list->childCount(), 10u);
+  EXPECT_EQ(textOf(list->child(0)->findChild("guanqia")), "Stage 100");
+  EXPECT_EQ(textOf(list->child(9)->findChild("guanqia")), "Stage 91");
+}
+
 // ---- a missing template ------------------------------------------------------------------------
 
 TEST_F(MenuTest, ALayerWithoutATemplateIsNamedOnceAndNothingIsShown) {
