@@ -127,7 +127,9 @@ TEST_F(AchievementLayerTest, TheRewardPopupFillsOneToThreeSlotsAndClosesWhenTapp
       fh::GameObject* slot = root->findChild("bg/rewards/item_" + std::to_string(k));
       const std::string& want = c.texts[static_cast<size_t>(k - 1)];
       EXPECT_EQ(slot->activeSelf(), !want.empty()) << "slot " << k;
-      if (!want.empty()) EXPECT_EQ(textOf(slot, "Text"), want) << "slot " << k;
+      if (!want.empty()) {
+        EXPECT_EQ(textOf(slot, "Text"), want) << "slot " << k;
+      }
     }
     world->runFor(0.5f);
     EXPECT_NEAR(root->findChild("bg")->transform().localScale().x, 1.0f, 1e-4) << "grown in";
