@@ -14,6 +14,11 @@ class Component;
 class GameObject;
 class Scene;
 
+// The component as a T, or none: a registered component class is told by its class information
+// (a walk up the registered bases), any other type by dynamic_cast. Defined in component.h.
+template <class T>
+T* componentAs(Component* c);
+
 enum class Space { Self, World };
 
 // Position, rotation and scale of an object relative to its parent; world values are derived.
@@ -151,7 +156,7 @@ public:
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto t = dynamic_cast<T*>(c.get()); t && !isRemoved(c.get())) return t;
+      if (auto t = componentAs<T>(c.get()); t && !isRemoved(c.get())) return t;
     return nullptr;
   }
   Component* getComponent(std::string_view typeName) const;
@@ -159,7 +164,7 @@ public:
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto t = dynamic_cast<T*>(c.get()); t && !isRemoved(c.get())) out.push_back(t);
+      if (auto t = componentAs<T>(c.get()); t && !isRemoved(c.get())) out.push_back(t);
     return out;
   }
   template <class T>
@@ -174,7 +179,7 @@ public:
   void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
-      if (auto t = dynamic_cast<T*>(c.get()); t && !isRemoved(c.get())) out.push_back(t);
+      if (auto t = componentAs<T>(c.get()); t && !isRemoved(c.get())) out.push_back(t);
     for (auto& ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
   }
   template <class T>
