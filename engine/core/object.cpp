@@ -10,12 +10,37 @@ namespace fh {
 // ---------------------------------------------------------------------------------------------
 // Transform
 
-void Transform::changed() { ++localVersion_; }
+namespace {
+unsigned g_worldVersions = 0;  // shared by every transform, so that no two placements look alike
+}
+
+void Transform::changed() { invalidateWorld(); }
+
+void Transform::invalidateWorld() {
+  if (worldStale_) return;  // its descendants are stale already
+  worldStale_ = true;
+  for (auto& c : owner_.children_) c->transform_.invalidateWorld();
+}
+
+void Transform::refreshWorld() const {
+  const Transform* p = parent();
+  if (p) {
+    p->ensureWorld();
+    world_ = p->world_ * localMatrix();
+    worldPosition_ = p->world_.transformPoint(localPosition_);
+    worldRotation_ = p->worldRotation_ * localRotation_;
+  } else {
+    world_ = localMatrix();
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+  }
+  worldVersion_ = ++g_worldVersions;
+  worldStale_ = false;
+}
 
 unsigned Transform::version() const {
-  unsigned v = localVersion_;
-  for (Transform* p = parent(); p; p = p->parent()) v += p->localVersion_ * 2654435761u;
-  return v;
+  ensureWorld();
+  return worldVersion_;
 }
 
 void Transform::setLocalPosition(Vec3 p) {
@@ -34,21 +59,18 @@ void Transform::setLocalScale(Vec3 s) {
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-  Mat4 m = localMatrix();
-  for (Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
-  return m;
+  ensureWorld();
+  return world_;
 }
 
 Vec3 Transform::position() const {
-  Transform* p = parent();
-  if (!p) return localPosition_;
-  return p->localToWorldMatrix().transformPoint(localPosition_);
+  ensureWorld();
+  return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-  Quat q = localRotation_;
-  for (Transform* p = parent(); p; p = p->parent()) q = p->localRotation_ * q;
-  return q;
+  ensureWorld();
+  return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -175,6 +197,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
       }
   }
   parent_ = target;
+  transform_.invalidateWorld();
   target->children_.push_back(self);
   if (worldPositionStays) {
     transform_.setPosition(wp);
@@ -226,6 +249,7 @@ GameObject* GameObject::findChild(std::string_view path) const {
 
 void GameObject::adoptDetached(std::shared_ptr<GameObject> child) {
   child->parent_ = this;
+  child->transform_.invalidateWorld();
   children_.push_back(std::move(child));
 }
 

@@ -76,17 +76,30 @@ public:
   // Child lookup by path "a/b/c"; a trailing "/" is ignored; inactive children are found too.
   Transform* find(std::string_view path) const;
 
-  // Bumped on every change of this transform or an ancestor's (renderers and physics cache on it).
+  // Changes with every change of this transform or an ancestor's (renderers and physics cache on it).
   unsigned version() const;
 
 private:
   friend class GameObject;
+  friend class Scene;
   GameObject& owner_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
-  unsigned localVersion_ = 0;
+  // World placement, computed when first asked for after a change of this transform or an
+  // ancestor's. A transform whose cache is stale has stale descendants too, so marking a
+  // subtree stops where it finds one already marked.
+  mutable Mat4 world_;
+  mutable Vec3 worldPosition_{};
+  mutable Quat worldRotation_{};
+  mutable unsigned worldVersion_ = 0;
+  mutable bool worldStale_ = true;
   void changed();
+  void invalidateWorld();
+  void refreshWorld() const;
+  void ensureWorld() const {
+    if (worldStale_) refreshWorld();
+  }
 };
 
 class GameObject : public Object, public std::enable_shared_from_this<GameObject> {

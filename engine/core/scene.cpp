@@ -119,6 +119,7 @@ void Scene::attach(GameObject& obj, GameObject* parent) {
   GameObject* p = parent ? parent : root_.get();
   setSceneRecursive(obj, this, [](GameObject& o, Scene* s) { o.scene_ = s; });
   obj.parent_ = p;
+  obj.transform_.invalidateWorld();
   p->children_.push_back(obj.shared_from_this());
   obj.activeInHierarchy_ = false;
   obj.refreshActiveInHierarchy();

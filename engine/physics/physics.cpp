@@ -15,14 +15,6 @@ namespace {
 // Shapes this close count as touching (rounding at exactly meeting faces).
 constexpr btScalar kTouching = 1e-5f;
 
-// The object's world position: each ancestor's own placement applied in turn, the same as its
-// matrix without building one per ancestor (many colliders move every frame).
-Vec3 worldPosition(const Transform& t) {
-  Vec3 p = t.localPosition();
-  for (const Transform* a = t.parent(); a; a = a->parent()) p = a->localRotation() * fh::scale(a->localScale(), p) + a->localPosition();
-  return p;
-}
-
 Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 // Accepts usable colliders other than `self`; solid ones only unless triggers are wanted.
@@ -223,11 +215,11 @@ bool Physics::sync(Collider& c) {
   if (p.kind == ShapeParams::Kind::Controller) {
     // A controller's capsule stays upright whatever the object's rotation.
     tr.setIdentity();
-    tr.setOrigin(toBt(worldPosition(t) + offset));
+    tr.setOrigin(toBt(t.position() + offset));
   } else {
     Quat q = t.rotation();
     tr.setRotation(toBt(q));
-    tr.setOrigin(toBt(worldPosition(t) + q * offset));
+    tr.setOrigin(toBt(t.position() + q * offset));
   }
   b.object.setWorldTransform(tr);
   if (b.object.getBroadphaseHandle()) {
