@@ -38,6 +38,16 @@ public:
   // A one-sprite magenta atlas for images whose atlas cannot be loaded.
   static std::shared_ptr<Atlas> placeholderAtlas();
 
+  // Pre-rasterised form (tools/atlasbake writes one per shipped atlas into the generated
+  // resources, "Atlas/<name>.atlas"; load() prefers it). It records the description it was made
+  // from: fromBaked gives none for any other text, or for a damaged file.
+  static constexpr const char* kBakedExtension = ".atlas";
+  std::string baked(const std::string& sourceText) const;
+  static std::shared_ptr<Atlas> fromBaked(const std::string& bakedBytes, const std::string& sourceText,
+                                          const std::string& path);
+  // The errors logged while the atlas was rasterised (logged again when loaded pre-rasterised).
+  const std::vector<std::string>& problems() const { return problems_; }
+
   const std::string& path() const { return path_; }
   // The sprite of that name; when missing, the placeholder (and one log error per name).
   const Sprite& sprite(const std::string& name) const;
@@ -65,6 +75,8 @@ private:
   Sprite placeholder_;
   bool broken_ = false;
   unsigned serial_ = 0;
+  std::vector<std::string> problems_;
+  void report(std::string problem);
   mutable std::set<std::string> reported_;
   mutable std::mutex reportMutex_;
   friend struct AtlasBuilder;
