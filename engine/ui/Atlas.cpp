@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
 
 #include "engine/core/log.h"
@@ -873,19 +872,13 @@ std::shared_ptr<Atlas> Atlas::fromBaked(const std::string& bakedBytes, const std
   return atlas;
 }
 
-namespace {
-std::string readWhole(const std::filesystem::path& f) {
-  std::ifstream in(f, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-}  // namespace
-
 std::shared_ptr<Atlas> Atlas::load(const std::string& path, bool logMissing) {
   static bool registered = [] {
     resources().registerLoader<Atlas>({".json"}, [](const std::filesystem::path& f, const std::string& p) -> std::shared_ptr<Atlas> {
-      const std::string text = readWhole(f);
+      const std::string text = readFile(f).value_or(std::string());
       if (auto bakedFile = resources().find(p, {kBakedExtension}))
-        if (auto atlas = fromBaked(readWhole(*bakedFile), text, p)) return atlas;
+        if (auto bytes = readFile(*bakedFile))
+          if (auto atlas = fromBaked(*bytes, text, p)) return atlas;
       return fromJson(text, p);
     });
     return true;

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "engine/core/resources.h"
 #include "engine/ui/Atlas.h"
 
 int main(int argc, char** argv) {
@@ -16,12 +16,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path source = argv[1], out = argv[3];
-  std::ifstream in(source, std::ios::binary);
-  if (!in) {
+  const auto source_text = fh::readFile(source);
+  if (!source_text) {
     std::fprintf(stderr, "fh_atlasbake: cannot read %s\n", source.c_str());
     return 1;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string& text = *source_text;
   const auto atlas = fh::Atlas::fromJson(text, argv[2]);
   const std::string bytes = atlas->baked(text);
 
