@@ -8,6 +8,7 @@
 #include "app/script/ScriptRunner.h"
 #include "app/showcase/ShowcaseScene.h"
 #include "app/showcase/UiShowcase.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
@@ -90,6 +91,8 @@ int run(const Options& options) {
     }
     platform->setFinishEachFrame(options.stats);
     engine.setPlatform(std::move(platform));
+    // The audio device is opened now rather than in the first frame: probing it can take 0.1 s.
+    engine.service<Audio>().backend();
   }
 
   // The game's rules and the player's profile: without complete tables the game does not start.
