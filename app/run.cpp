@@ -19,6 +19,7 @@
 #include "engine/store/CredentialStore.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/battle/GameScript.h"
+#include "game/common/AtlasUtil.h"
 #include "game/common/RandomUtil.h"
 #include "game/data/GameData.h"
 #include "game/data/MapLevelEntity.h"
@@ -150,6 +151,16 @@ int run(const Options& options) {
       for (auto& [frame, file] : shots)
         if (e.frameCount() == frame && !e.service<Renderer>().requestScreenshot(file)) e.setExitCode(1);
     });
+  }
+  if (!options.headless) {
+    // Start-up does what the first frames would otherwise do the first time: every atlas is loaded,
+    // and the first picture is drawn and shown once (its textures, shader programs, meshes and
+    // glyphs made, and the driver done with them) before frame 1 begins.
+    AtlasUtil::loadAll();
+    if (auto* renderer = engine.findService<Renderer>(); renderer && renderer->ready()) {
+      renderer->step(engine, 0);
+      engine.platform().present(engine);
+    }
   }
   engine.run(options.frames);
   if (options.stats) {
