@@ -96,6 +96,45 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override { return accepts(proxy, nullptr, triggers); }
 };
 
+// The closest hit of a ray, with the exact tests for the shapes they know: the ray is a point
+// swept along it. A ray that starts inside or on a shape does not hit it (as with the general
+// solver, which serves the shapes the exact tests do not cover).
+struct ExactRay : btBroadphaseRayCallback {
+  btVector3 from, to, motion, dir;
+  RayCallback result;
+  ExactRay(const btVector3& f, const btVector3& t, bool triggers) : from(f), to(t), motion(t - f), result(f, t, triggers) {
+    dir = motion.normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(motion);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == 0) return false;  // nothing can be closer
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+    narrow::Shape shape;
+    narrow::SweepHit hit;
+    if (narrow::describe(object->getCollisionShape(), object->getWorldTransform(), shape)) {
+      if (narrow::ray(shape, from, motion, hit) && hit.fraction < result.m_closestHitFraction) {
+        result.m_closestHitFraction = hit.fraction;
+        result.m_collisionObject = object;
+        result.m_hitNormalWorld = hit.normal;
+        result.m_hitPointWorld.setInterpolate3(from, to, hit.fraction);
+      }
+      return true;
+    }
+    btTransform fromTr, toTr;
+    fromTr.setIdentity();
+    fromTr.setOrigin(from);
+    toTr.setIdentity();
+    toTr.setOrigin(to);
+    btCollisionWorld::rayTestSingle(fromTr, toTr, object, object->getCollisionShape(), object->getWorldTransform(), result);
+    return true;
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -442,8 +481,9 @@ bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit
   if (d.lengthSquared() == 0) return false;
   syncFresh();
   btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
-  RayCallback cb(from, to, hitTriggers);
-  world_->world.rayTest(from, to, cb);
+  ExactRay ray(from, to, hitTriggers);
+  world_->broadphase.rayTest(from, to, ray);
+  RayCallback& cb = ray.result;
   if (!cb.hasHit()) return false;
   if (hit) {
     hit->collider = colliderOf(cb.m_collisionObject);
