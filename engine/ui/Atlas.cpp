@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 
 #include "engine/core/log.h"
@@ -818,35 +819,48 @@ struct BakedReader {
 
 }  // namespace
 
+// Layout: a fixed prefix (magic, format, the description's hash and length, the length of the
+// head), the head (size, flags, logged problems, sprites), then the texels.
+constexpr size_t kBakedPrefix = sizeof kBakedMagic + sizeof(uint32_t) + 3 * sizeof(uint64_t);
+
 std::string Atlas::baked(const std::string& sourceText) const {
+  BakedWriter head;
+  head.pod(static_cast<int32_t>(width_));
+  head.pod(static_cast<int32_t>(height_));
+  head.pod(static_cast<uint8_t>(broken_));
+  head.pod(static_cast<uint32_t>(problems_.size()));
+  for (const std::string& p : problems_) head.text(p);
+  head.sprite(placeholder_);
+  std::vector<const Sprite*> sprites;
+  for (const auto& [name, sprite] : sprites_) sprites.push_back(&sprite);
+  std::sort(sprites.begin(), sprites.end(), [](const Sprite* a, const Sprite* b) { return a->name < b->name; });
+  head.pod(static_cast<uint32_t>(sprites.size()));
+  for (const Sprite* sp : sprites) head.sprite(*sp);
+
   BakedWriter w;
   w.out.append(kBakedMagic, sizeof kBakedMagic);
   w.pod(kBakedFormat);
   w.pod(textHash(sourceText));
   w.pod(static_cast<uint64_t>(sourceText.size()));
-  w.pod(static_cast<int32_t>(width_));
-  w.pod(static_cast<int32_t>(height_));
-  w.pod(static_cast<uint8_t>(broken_));
-  w.pod(static_cast<uint32_t>(problems_.size()));
-  for (const std::string& p : problems_) w.text(p);
-  w.sprite(placeholder_);
-  std::vector<const Sprite*> sprites;
-  for (const auto& [name, sprite] : sprites_) sprites.push_back(&sprite);
-  std::sort(sprites.begin(), sprites.end(), [](const Sprite* a, const Sprite* b) { return a->name < b->name; });
-  w.pod(static_cast<uint32_t>(sprites.size()));
-  for (const Sprite* sp : sprites) w.sprite(*sp);
-  w.out.append(reinterpret_cast<const char*>(pixels_.data()), pixels_.size());
+  w.pod(static_cast<uint64_t>(head.out.size()));
+  w.out += head.out;
+  const auto& texels = pixels();
+  w.out.append(reinterpret_cast<const char*>(texels.data()), texels.size());
   return std::move(w.out);
 }
 
-std::shared_ptr<Atlas> Atlas::fromBaked(const std::string& bakedBytes, const std::string& sourceText, const std::string& path) {
-  BakedReader r{bakedBytes};
-  if (bakedBytes.size() < sizeof kBakedMagic || std::memcmp(bakedBytes.data(), kBakedMagic, sizeof kBakedMagic) != 0)
+// The atlas described by the prefix and head, without its texels; none when the file was made
+// from another description (or by another build), or is damaged (`texelBytes` is what follows).
+std::shared_ptr<Atlas> Atlas::fromBakedHead(const std::string& prefixAndHead, uint64_t texelBytes,
+                                            const std::string& sourceText, const std::string& path) {
+  BakedReader r{prefixAndHead};
+  if (prefixAndHead.size() < kBakedPrefix || std::memcmp(prefixAndHead.data(), kBakedMagic, sizeof kBakedMagic) != 0)
     return nullptr;
   r.at = sizeof kBakedMagic;
   if (r.pod<uint32_t>() != kBakedFormat || r.pod<uint64_t>() != textHash(sourceText) ||
       r.pod<uint64_t>() != sourceText.size())
-    return nullptr;  // made from another description (or by another build): not this one's
+    return nullptr;
+  const uint64_t headBytes = r.pod<uint64_t>();
   auto atlas = std::make_shared<Atlas>();
   atlas->path_ = path;
   const int32_t w = r.pod<int32_t>(), h = r.pod<int32_t>();
@@ -859,17 +873,71 @@ std::shared_ptr<Atlas> Atlas::fromBaked(const std::string& bakedBytes, const std
     Sprite s = r.sprite();
     if (r.ok) atlas->sprites_.emplace(s.name, std::move(s));
   }
-  const size_t bytes = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) * 4;
-  if (!r.ok || w <= 0 || h <= 0 || w > 16384 || h > 16384 || bakedBytes.size() - r.at != bytes) {
+  const bool sized = w > 0 && h > 0 && w <= 16384 && h <= 16384;
+  if (!r.ok || r.at != kBakedPrefix + headBytes || r.at != prefixAndHead.size() || !sized ||
+      texelBytes != static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4) {
     log().warn("atlas {}: its pre-rasterised file is damaged; rasterising the description instead", path);
     return nullptr;
   }
   atlas->width_ = w;
   atlas->height_ = h;
-  atlas->pixels_.assign(bakedBytes.begin() + static_cast<long>(r.at), bakedBytes.end());
   atlas->serial_ = AtlasBuilder::nextSerial();
   for (const std::string& p : atlas->problems_) log().error("{}", p);  // as when rasterised here
   return atlas;
+}
+
+namespace {
+// The length of the prefix and head of a baked file, from its prefix; 0 when it is not one.
+uint64_t bakedHeadEnd(const std::string& prefix) {
+  if (prefix.size() < kBakedPrefix) return 0;
+  uint64_t head = 0;
+  std::memcpy(&head, prefix.data() + kBakedPrefix - sizeof head, sizeof head);
+  return head > (1u << 24) ? 0 : kBakedPrefix + head;
+}
+}  // namespace
+
+std::shared_ptr<Atlas> Atlas::fromBaked(const std::string& bakedBytes, const std::string& sourceText, const std::string& path) {
+  const uint64_t headEnd = bakedHeadEnd(bakedBytes);
+  if (headEnd == 0 || headEnd > bakedBytes.size()) return fromBakedHead(bakedBytes, 0, sourceText, path);
+  auto atlas = fromBakedHead(bakedBytes.substr(0, headEnd), bakedBytes.size() - headEnd, sourceText, path);
+  if (atlas) atlas->pixels_.assign(bakedBytes.begin() + static_cast<long>(headEnd), bakedBytes.end());
+  return atlas;
+}
+
+std::shared_ptr<Atlas> Atlas::fromBakedFile(const std::filesystem::path& file, const std::string& sourceText,
+                                            const std::string& path) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return nullptr;
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  std::string head(std::min<size_t>(kBakedPrefix, static_cast<size_t>(std::max<std::streamoff>(size, 0))), '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  const uint64_t headEnd = bakedHeadEnd(head);
+  if (headEnd > head.size() && headEnd <= static_cast<uint64_t>(size)) {
+    head.resize(headEnd);
+    in.read(head.data() + kBakedPrefix, static_cast<std::streamsize>(headEnd - kBakedPrefix));
+  }
+  if (!in) return fromBakedHead(head, 0, sourceText, path);
+  auto atlas = fromBakedHead(head, static_cast<uint64_t>(size) - head.size(), sourceText, path);
+  // The texels are read when first needed (a texture upload): a run that draws nothing never does.
+  if (atlas) atlas->pendingTexels_ = PendingTexels{file, head.size()};
+  return atlas;
+}
+
+const std::vector<uint8_t>& Atlas::pixels() const {
+  if (!pendingTexels_) return pixels_;
+  const PendingTexels from = *pendingTexels_;
+  pendingTexels_.reset();
+  const size_t bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+  pixels_.assign(bytes, 0);
+  std::ifstream in(from.file, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(from.offset));
+  in.read(reinterpret_cast<char*>(pixels_.data()), static_cast<std::streamsize>(bytes));
+  if (!in || in.gcount() != static_cast<std::streamsize>(bytes)) {
+    log().error("atlas {}: cannot read its texels from {}; its sprites stay empty", path_, from.file.string());
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+  }
+  return pixels_;
 }
 
 std::shared_ptr<Atlas> Atlas::load(const std::string& path, bool logMissing) {
@@ -877,8 +945,7 @@ std::shared_ptr<Atlas> Atlas::load(const std::string& path, bool logMissing) {
     resources().registerLoader<Atlas>({".json"}, [](const std::filesystem::path& f, const std::string& p) -> std::shared_ptr<Atlas> {
       const std::string text = readFile(f).value_or(std::string());
       if (auto bakedFile = resources().find(p, {kBakedExtension}))
-        if (auto bytes = readFile(*bakedFile))
-          if (auto atlas = fromBaked(*bytes, text, p)) return atlas;
+        if (auto atlas = fromBakedFile(*bakedFile, text, p)) return atlas;
       return fromJson(text, p);
     });
     return true;
@@ -916,7 +983,7 @@ std::vector<std::string> Atlas::spriteNames() const {
 
 Color Atlas::texel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
-  const uint8_t* d = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  const uint8_t* d = &pixels()[(static_cast<size_t>(y) * width_ + x) * 4];
   return {d[0] / 255.0f, d[1] / 255.0f, d[2] / 255.0f, d[3] / 255.0f};
 }
 

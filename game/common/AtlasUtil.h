@@ -23,6 +23,7 @@ public:
   static std::shared_ptr<fh::Atlas> getAtlas_shop();   // "Atlas/shop"
   static std::shared_ptr<fh::Atlas> getAtlas_map();    // "Atlas/map"
 
-  // All seven now (start-up of a run that draws), so that no screen's first frame loads one.
+  // All seven now, texels included (start-up of a run that draws), so that no screen's first frame
+  // loads one.
   static void loadAll();
 };

@@ -291,6 +291,21 @@ TEST(AtlasBaked, LoadTakesTheBakedFileOfItsDescriptionFromAnyRoot) {
   auto loaded = Atlas::load("Atlas/t");
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->pixels()[0], 77) << "the baked file was used";
+  EXPECT_EQ(loaded->sprite("dot").pw, fresh->sprite("dot").pw);
+
+  // Its texels are read when first asked for: a file cut short by then leaves them empty, with an
+  // error naming the atlas.
+  auto early = Atlas::fromBakedFile(bakedRoot / "Atlas/t.atlas", kBakeSource, "Atlas/t");
+  ASSERT_TRUE(early);
+  std::filesystem::resize_file(bakedRoot / "Atlas/t.atlas", firstTexel + 10);
+  {
+    LogCapture log;
+    ASSERT_EQ(early->pixels().size(), fresh->pixels().size());
+    EXPECT_EQ(early->pixels()[0], 0);
+    EXPECT_EQ(log.count("Atlas/t: cannot read its texels"), 1u);
+  }
+  EXPECT_FALSE(Atlas::fromBakedFile(bakedRoot / "Atlas/t.atlas", kBakeSource, "Atlas/t")) << "now damaged";
+  EXPECT_FALSE(Atlas::fromBakedFile(root / "none.atlas", kBakeSource, "Atlas/t"));
 
   // The description changes (a test fixture shadowing a shipped atlas, or an edit not yet built):
   // rasterised from the text again.
