@@ -136,7 +136,16 @@ Transform* Transform::find(std::string_view path) const {
 // ---------------------------------------------------------------------------------------------
 // GameObject
 
-GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+namespace {
+unsigned long long g_subtreeVersions = 0;
+}
+
+GameObject::GameObject(std::string name) : name_(std::move(name)), subtreeVersion_(++g_subtreeVersions), transform_(*this) {}
+
+void GameObject::subtreeChanged() {
+  const unsigned long long v = ++g_subtreeVersions;
+  for (GameObject* o = this; o; o = o->parent_) o->subtreeVersion_ = v;
+}
 
 GameObject::~GameObject() = default;
 
@@ -189,6 +198,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
   Vec3 ws = transform_.lossyScale();
   std::shared_ptr<GameObject> self = shared_from_this();
   if (parent_) {
+    parent_->subtreeChanged();
     auto& sib = parent_->children_;
     for (auto it = sib.begin(); it != sib.end(); ++it)
       if (it->get() == this) {
@@ -199,6 +209,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
   parent_ = target;
   transform_.invalidateWorld();
   target->children_.push_back(self);
+  subtreeChanged();
   if (worldPositionStays) {
     transform_.setPosition(wp);
     transform_.setRotation(wr);
@@ -251,11 +262,13 @@ void GameObject::adoptDetached(std::shared_ptr<GameObject> child) {
   child->parent_ = this;
   child->transform_.invalidateWorld();
   children_.push_back(std::move(child));
+  subtreeChanged();
 }
 
 void GameObject::attachComponent(std::shared_ptr<Component> c) {
   c->owner_ = this;
   components_.push_back(c);
+  subtreeChanged();
   if (scene_) scene_->componentAdded(*c);
 }
 

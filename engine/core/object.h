@@ -195,6 +195,10 @@ public:
       if (auto t = componentAs<T>(c.get()); t && !isRemoved(c.get())) out.push_back(t);
     for (auto& ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
   }
+  // Changes whenever an object or a component at or below this object is added, torn down,
+  // moved elsewhere, or becomes or stops being active in the hierarchy: a search of the subtree
+  // (SubtreeComponents below) may keep its answer while this stays the same. Never repeats.
+  unsigned long long subtreeVersion() const { return subtreeVersion_; }
   template <class T>
   T* getComponentInParent() {
     for (GameObject* o = this; o; o = o->parent())
@@ -220,6 +224,7 @@ private:
   void attachComponent(std::shared_ptr<Component> c);
   bool isRemoved(const Component* c) const;
   void refreshActiveInHierarchy();
+  void subtreeChanged();  // a new version for this object and its ancestors
 
   std::string name_;
   std::string tag_ = "Untagged";
@@ -230,9 +235,33 @@ private:
   bool persistent_ = false;
   Scene* scene_ = nullptr;
   GameObject* parent_ = nullptr;
+  unsigned long long subtreeVersion_;
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
   Transform transform_;
+};
+
+// getComponentsInChildren of one object, searched again only when its subtree changed.
+template <class T>
+class SubtreeComponents {
+public:
+  const std::vector<T*>& of(GameObject* root, bool includeInactive = false) {
+    const unsigned long long v = root ? root->subtreeVersion() : 0;
+    if (root != root_ || v != version_ || includeInactive != inactive_) {
+      found_.clear();
+      if (root) root->getComponentsInChildren<T>(found_, includeInactive);
+      root_ = root;
+      version_ = v;
+      inactive_ = includeInactive;
+    }
+    return found_;
+  }
+
+private:
+  const GameObject* root_ = nullptr;
+  unsigned long long version_ = 0;
+  bool inactive_ = false;
+  std::vector<T*> found_;
 };
 
 }  // namespace fh

@@ -327,6 +327,67 @@ TEST(Lookup, ComponentsByClassBaseInterfaceAndUnregisteredSubclass) {
   EXPECT_EQ(obj->getComponent<Probe>(), loud) << "a removed component is not found";
 }
 
+TEST(Lookup, ASubtreeSearchIsRedoneExactlyWhenItsAnswerMayHaveChanged) {
+  TestWorld world;
+  auto root = world.create("map");
+  auto room = world.create("room", root.get());
+  auto* first = world.create("a", room.get())->addComponent<Probe>();
+  auto elsewhere = world.create("elsewhere");
+  SubtreeComponents<Probe> probes;
+  auto expectFound = [&](std::vector<Probe*> want, const char* after) {
+    EXPECT_EQ(probes.of(root.get()), want) << after;
+    std::vector<Probe*> fresh;
+    root->getComponentsInChildren<Probe>(fresh);
+    EXPECT_EQ(fresh, want) << after << " (a search from scratch)";
+  };
+  expectFound({first}, "start");
+
+  // What leaves the answer alone keeps the version.
+  unsigned long long v = root->subtreeVersion();
+  first->transform().setPosition({1, 2, 3});
+  first->setEnabled(false);
+  first->setEnabled(true);
+  elsewhere->addComponent<Probe>();
+  world.create("unrelated", elsewhere.get());
+  world.step();
+  EXPECT_EQ(root->subtreeVersion(), v);
+
+  // Each change below gives a new version, and the search sees it.
+  auto changed = [&](const char* after) {
+    EXPECT_NE(root->subtreeVersion(), v) << after;
+    v = root->subtreeVersion();
+  };
+  auto* second = world.create("b", room.get())->addComponent<Probe>();
+  changed("an object added");
+  expectFound({first, second}, "an object added");
+  auto* third = first->gameObject().addComponent<LoudProbe>();
+  changed("a component added");
+  expectFound({first, third, second}, "a component added");
+  room->setActive(false);
+  changed("deactivated");
+  expectFound({}, "deactivated");
+  room->setActive(true);
+  changed("activated");
+  expectFound({first, third, second}, "activated");
+  Component::destroy(third);
+  world.step();
+  changed("a component torn down");
+  expectFound({first, second}, "a component torn down");
+  GameObject::destroy(&second->gameObject());
+  world.step();
+  changed("an object torn down");
+  expectFound({first}, "an object torn down");
+  first->gameObject().setParent(elsewhere.get());
+  changed("moved elsewhere");
+  expectFound({}, "moved elsewhere");
+  const unsigned long long away = elsewhere->subtreeVersion();
+  first->gameObject().setParent(room.get());
+  EXPECT_NE(elsewhere->subtreeVersion(), away) << "the old parent's subtree changed too";
+  changed("moved back");
+  expectFound({first}, "moved back");
+  EXPECT_TRUE(probes.of(nullptr).empty());
+}
+
 TEST(Lookup, ChildPathsGlobalNamesAndTags) {
   TestWorld world;
   auto canvas = world.create("Canvas_High");
