@@ -84,7 +84,9 @@ void Engine::removeSystem(System* system) {
 void Engine::setPlatform(std::unique_ptr<Platform> p) { platform_ = p ? std::move(p) : std::make_unique<Platform>(); }
 
 void Engine::runPhase(FramePhase p, float dt) {
-  auto list = systems_[static_cast<int>(p)];  // a system may add or remove others
+  // A copy: a system may add or remove others (kept, with its room, from frame to frame).
+  std::vector<System*>& list = phaseSystems_;
+  list = systems_[static_cast<int>(p)];
   for (System* s : list) {
     try {
       s->step(*this, dt);

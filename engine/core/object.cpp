@@ -3,6 +3,7 @@
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/scratch.h"
 #include "engine/core/value.h"
 
 namespace fh {
@@ -297,9 +298,10 @@ bool GameObject::isRemoved(const Component* c) const { return !c->alive(); }
 
 int GameObject::sendMessage(std::string_view handler, const Value& arg) {
   int n = 0;
-  // Copy: a handler may add or remove components.
-  auto comps = components_;
-  for (auto& c : comps) {
+  // A copy, held while the handlers run: a handler may add or remove components.
+  ScratchVector<std::shared_ptr<Component>> comps;
+  comps->assign(components_.begin(), components_.end());
+  for (auto& c : *comps) {
     if (!c->alive()) continue;
     if (const HandlerInfo* h = c->classInfo().findHandler(handler)) {
       Scene::guarded(*c, h->name.c_str(), [&] { h->call(*c, arg); });

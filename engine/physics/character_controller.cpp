@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/scratch.h"
 #include "engine/core/scene.h"
 #include "engine/physics/body.h"
 #include "engine/physics/narrow.h"
@@ -51,7 +52,8 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
     btVector3 point;
     btScalar depth;    // positive
   };
-  std::vector<Touch> touches;
+  ScratchVector<Touch> touchList;
+  std::vector<Touch>& touches = *touchList;
   PenetrationCallback(const Collider* s, const btCollisionObject* o) : self(s), selfObject(o) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override { return blocks(proxy, self); }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
@@ -286,7 +288,8 @@ void CharacterController::move(Vec3 motion) {
   const float groundCos = std::cos(std::clamp(slopeLimit, 0.0f, 90.0f) * kDeg2Rad);
   const float moveLength = motion.length();
   const Vec3 moveDir = motion.normalized();
-  std::vector<Touched> touched;
+  ScratchVector<Touched> touchedList;
+  std::vector<Touched>& touched = *touchedList;
   bool grounded = false;
 
   auto place = [&](const btVector3& p) {
@@ -382,11 +385,16 @@ void CharacterController::move(Vec3 motion) {
     b.version = t.version();
   }
 
+  if (touched.empty()) return;
+  ScratchVector<Component*> receivers;  // a copy: the callbacks may add components
   for (auto& t : touched) {
     Collider* c = t.collider.get();
     if (!c || !alive()) continue;
     ControllerHit hit{this, c, t.point, t.normal, moveDir, moveLength};
-    for (Component* comp : gameObject().getComponents<Component>()) {
+    receivers->clear();
+    for (const auto& comp : gameObject().components())
+      if (comp->alive()) receivers->push_back(comp.get());
+    for (Component* comp : *receivers) {
       if (!comp->alive()) continue;
       Scene::guarded(*comp, "onControllerColliderHit", [&] { comp->onControllerColliderHit(hit); });
     }
