@@ -75,8 +75,8 @@ public:
   void loadMap(int theme, int map);
   void onInvoke_loadMapEnd();
   void openDoor();
-  // Heroes enemies may target: alive and not hidden, in heroList order.
-  std::vector<fh::GameObject*> getCanBeHitHeroList() const;
+  // Heroes enemies may target: alive and not hidden, in heroList order (valid until the next call).
+  const std::vector<fh::GameObject*>& getCanBeHitHeroList() const;
   // The first hero whose userId matches; none when there is none.
   HeroScript* getHeroById(int userId) const;
   void heroDie();
@@ -93,6 +93,7 @@ public:
   static void reflect(fh::Reflect<GameScript>& r);
 
 private:
+  mutable std::vector<fh::GameObject*> canBeHitHeroes_;  // getCanBeHitHeroList's answer
   // "Prefabs/maps/map" + theme + "/Scence" + level.
   static std::string mapPath(int theme, int map);
   // Checks that a copied map holds "enemys" and "map/door"; logs what is missing.
