@@ -25,14 +25,21 @@ struct PhysicsBody {
   btTransform lastStep;         // transform at the end of the previous physics step
   bool hasLastStep = false;
   bool controller = false;
+  bool trigger = false;         // kept in the triggers' world
 };
 
 struct Physics::World {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
+  // Solid colliders and controllers in one world, triggers in another: controllers look only at
+  // what can stop them, and a moving trigger leaves their tree alone.
   btNullPairCache pairCache;  // contacts are queried, never cached by the broadphase
   btDbvtBroadphase broadphase{&pairCache};
   btCollisionWorld world{&dispatcher, &broadphase, &config};
+  btNullPairCache triggerPairCache;
+  btDbvtBroadphase triggerBroadphase{&triggerPairCache};
+  btCollisionWorld triggers{&dispatcher, &triggerBroadphase, &config};
+  btCollisionWorld& of(const PhysicsBody& b) { return b.trigger ? triggers : world; }
   // Scratch of the trigger pass.
   struct Entry {
     Collider* collider;
@@ -131,8 +138,10 @@ struct Physics::World {
   std::vector<Collider*> found;
   std::vector<unsigned long long> ended;
   World() {
-    broadphase.m_deferedcollide = true;  // moved proxies only update the tree
-    broadphase.m_prediction = 1;         // boxes of moving proxies reach ahead: fewer tree updates
+    for (btDbvtBroadphase* b : {&broadphase, &triggerBroadphase}) {
+      b->m_deferedcollide = true;  // moved proxies only update the tree
+      b->m_prediction = 0;         // tree boxes as tight as the colliders: fewer neighbours per query
+    }
   }
 };
 

@@ -146,7 +146,7 @@ Physics::Physics(Engine& engine) : engine_(engine), world_(std::make_unique<Worl
 Physics::~Physics() {
   engine_.removeSystem(this);
   for (Collider* c : colliders_) {
-    world_->world.removeCollisionObject(&c->body_->object);
+    world_->of(*c->body_).removeCollisionObject(&c->body_->object);
     c->body_->physics = nullptr;
   }
   colliders_.clear();
@@ -174,19 +174,20 @@ void Physics::add(Collider& c) {
   b.synced = false;
   b.hasLastStep = false;
   b.controller = c.shapeParams().kind == ShapeParams::Kind::Controller;
+  b.trigger = c.isTrigger && !b.controller;
   b.object.setUserPointer(&c);
   colliders_.push_back(&c);
   fresh_.push_back(&c);
   sync(c);
-  world_->world.addCollisionObject(&b.object);
-  bumpTree();
+  world_->of(b).addCollisionObject(&b.object);
+  if (!b.trigger) bumpTree();
 }
 
 void Physics::remove(Collider& c) {
   if (!c.body_ || c.body_->physics != this) return;
   PhysicsBody& b = *c.body_;
-  world_->world.removeCollisionObject(&b.object);
-  bumpTree();
+  world_->of(b).removeCollisionObject(&b.object);
+  if (!b.trigger) bumpTree();
   b.physics = nullptr;
   Collider* last = colliders_.back();
   colliders_[b.index] = last;
@@ -206,6 +207,13 @@ void Physics::remove(Collider& c) {
 
 bool Physics::sync(Collider& c) {
   PhysicsBody& b = *c.body_;
+  // Made a trigger or made solid since it was placed: into the other world.
+  if (const bool trigger = c.isTrigger && !b.controller; trigger != b.trigger && b.object.getBroadphaseHandle()) {
+    world_->of(b).removeCollisionObject(&b.object);
+    b.trigger = trigger;
+    world_->of(b).addCollisionObject(&b.object);
+    bumpTree();
+  }
   ShapeParams p = c.shapeParams();
   Transform& t = c.transform();
   unsigned v = t.version();
@@ -262,8 +270,8 @@ bool Physics::sync(Collider& c) {
   }
   b.object.setWorldTransform(tr);
   if (b.object.getBroadphaseHandle()) {
-    world_->world.updateSingleAabb(&b.object);
-    bumpTree();
+    world_->of(b).updateSingleAabb(&b.object);
+    if (!b.trigger) bumpTree();
   }
   b.version = v;
   b.params = p;
@@ -301,7 +309,8 @@ void Physics::simulateStep() { simulateStep(true); }
 void Physics::simulateStep(bool sync) {
   ++steps_;
   if (sync) syncTransforms();
-  world_->broadphase.m_sets[0].optimizeIncremental(1);  // keeps the tree of moving proxies tight
+  world_->broadphase.m_sets[0].optimizeIncremental(1);  // keeps the trees of moving proxies tight
+  world_->triggerBroadphase.m_sets[0].optimizeIncremental(1);
   bumpTree();
   findTriggerContacts();
   for (Collider* c : colliders_) {
@@ -386,6 +395,7 @@ void Physics::findTriggerContacts() {
       if ((to.getOrigin() - from.getOrigin()).length() > b.minExtent) {
         SweepCollector sweep(t, found);
         w.convexSweepTest(b.shape.get(), from, to, sweep);
+        world_->triggers.convexSweepTest(b.shape.get(), from, to, sweep);
       }
     }
     for (Collider* o : found) {
@@ -483,6 +493,7 @@ bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit
   btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
   ExactRay ray(from, to, hitTriggers);
   world_->broadphase.rayTest(from, to, ray);
+  if (hitTriggers) world_->triggerBroadphase.rayTest(from, to, ray);
   RayCallback& cb = ray.result;
   if (!cb.hasHit()) return false;
   if (hit) {
@@ -506,6 +517,7 @@ std::vector<Collider*> Physics::overlapSphere(Vec3 center, float radius, bool in
   tr.setOrigin(toBt(center));
   probe.setWorldTransform(tr);
   OverlapQuery(world_->world, &probe, nullptr, includeTriggers, out).run();
+  if (includeTriggers) OverlapQuery(world_->triggers, &probe, nullptr, true, out).run();
   return out;
 }
 
