@@ -334,8 +334,8 @@ void Physics::findTriggerContacts() {
   stamps.clear();
   World::Grid& grid = world_->grid;
   World::Grid& triggerGrid = world_->triggerGrid;
-  grid.clear();
-  triggerGrid.clear();
+  grid.clear(colliders_.size());
+  triggerGrid.clear(colliders_.size());
   for (Collider* c : colliders_) {
     PhysicsBody& b = *c->body_;
     const btBroadphaseProxy* proxy = b.object.getBroadphaseHandle();
