@@ -21,7 +21,8 @@ bool buildBattle(int heroId, std::string& error) {
     return false;
   }
   if (!Global::buildStartScene()) {
-    error = std::string("cannot build the start scene ") + Global::kStartScenePath;
+    error = "cannot build the start scene ";
+    error += Global::kStartScenePath;
     return false;
   }
   AudioScript::getInstance()->playSound("Audios/battle_begin");
@@ -31,7 +32,8 @@ bool buildBattle(int heroId, std::string& error) {
   GameScript* game = world ? world->getComponent<GameScript>() : nullptr;
   if (!game) {
     if (world) GameObject::destroy(world);
-    error = std::string("no battle controller in ") + kBattleWorldPath;
+    error = "no battle controller in ";
+    error += kBattleWorldPath;
     return false;
   }
   game->init({UserData::getInstance()->getUserId()}, {heroId});

@@ -213,7 +213,9 @@ TEST(NarrowTest, RayHitsMatchDenseSampling) {
     const btScalar step = 1.0f / kSteps;
     if (sampled < 0) {
       // Only a graze the samples stepped over may be found.
-      if (got) EXPECT_NEAR(surfaceDistance(hit.point, s), 0, 1e-3f) << n;
+      if (got) {
+        EXPECT_NEAR(surfaceDistance(hit.point, s), 0, 1e-3f) << n;
+      }
       continue;
     }
     ++hits;
