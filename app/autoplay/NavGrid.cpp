@@ -161,13 +161,13 @@ std::optional<std::vector<Vec3>> NavGrid::findPath(Vec3 from, Vec3 to) const {
     open.push_back(item);
     std::push_heap(open.begin(), open.end(), later);
   };
-  auto h = [&](int cell) {
-    const float dx = static_cast<float>(std::abs(cell % width_ - gx));
-    const float dz = static_cast<float>(std::abs(cell / width_ - gz));
+  auto h = [&](int cx, int cz) {
+    const float dx = static_cast<float>(std::abs(cx - gx));
+    const float dz = static_cast<float>(std::abs(cz - gz));
     return (dx + dz) + (1.41421356f - 2.0f) * std::min(dx, dz);
   };
   dist[static_cast<size_t>(s)] = 0;
-  push({h(s), s});
+  push({h(sx, sz), s});
   while (!open.empty()) {
     std::pop_heap(open.begin(), open.end(), later);
     const int cur = open.back().second;
@@ -189,7 +189,7 @@ std::optional<std::vector<Vec3>> NavGrid::findPath(Vec3 from, Vec3 to) const {
         if (d < dist[static_cast<size_t>(next)]) {
           dist[static_cast<size_t>(next)] = d;
           prev[static_cast<size_t>(next)] = cur;
-          push({d + h(next), next});
+          push({d + h(nx, nz), next});
         }
       }
   }
