@@ -1,6 +1,8 @@
 #include "app/options.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace fh::app {
@@ -31,7 +33,7 @@ std::string usage() {
          "  --headless             no window, no audio device\n"
          "  --frames N             quit after N frames\n"
          "  --fixed-dt SECONDS     advance every frame by exactly this much game time\n"
-         "  --seed N               seed for the program's own random draws\n"
+         "  --seed N               seed for the program's own random draws (0 to 4294967295)\n"
          "  --data-dir DIR         where the save lives (default $XDG_DATA_HOME/fourheroes)\n"
          "  --stats                print a frame-time summary at exit\n"
          "  --window WxH           window size in pixels (default 540x1170)\n"
@@ -42,6 +44,9 @@ std::string usage() {
          "  --level N              with --battle: start on level N of theme 1 (developer shortcut)\n"
          "  --autoplay             with --battle: a bot plays the battle through the joystick and buttons\n"
          "  --debug-keys           the battle's developer keys: Q kills, W invulnerable, Up/Down speed\n"
+         "  --debug-panel          a swipe to the right high on the screen opens the debug panel\n"
+         "  --online URL           the two-player mode against the game server whose list is at URL\n"
+         "                         (http://HOST:PORT; the list is URL/ServerConfig.json): shows the login screen\n"
          "  --showcase [ui|demo]   the renderer's showcase, the UI's, or the headless engine demo\n"
          "  --help                 this text\n";
 }
@@ -62,6 +67,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     if (a == "--headless") o.headless = true;
     else if (a == "--stats") o.stats = true;
     else if (a == "--debug-keys") o.debugKeys = true;
+    else if (a == "--debug-panel") o.debugPanel = true;
     else if (a == "--autoplay") o.autoplay = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--frames") {
@@ -73,10 +79,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
       long s;
-      if (!toLong(v, s) || s < 0) { error = "--seed needs a whole number, got '" + v + "'"; return std::nullopt; }
+      if (!toLong(v, s) || s < 0 || s > static_cast<long>(UINT32_MAX)) {
+        error = "--seed needs a whole number from 0 to 4294967295, got '" + v + "'";
+        return std::nullopt;
+      }
       o.seed = static_cast<unsigned>(s);
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
+      // An empty folder would quietly mean the player's own save.
+      if (o.dataDir.empty()) { error = "--data-dir needs a folder, got an empty one"; return std::nullopt; }
     } else if (a == "--window") {
       if (!value(v)) return std::nullopt;
       auto x = v.find('x');
@@ -106,16 +117,31 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--battle") {
       if (!value(v)) return std::nullopt;
       long h;
-      if (!toLong(v, h) || h < 1) { error = "--battle needs a hero id, got '" + v + "'"; return std::nullopt; }
+      if (!toLong(v, h) || h < 1 || h > INT_MAX) {
+        error = "--battle needs a hero id from 1 to 2147483647, got '" + v + "'";
+        return std::nullopt;
+      }
       o.battleHero = static_cast<int>(h);
     } else if (a == "--level") {
       if (!value(v)) return std::nullopt;
       long l;
       if (!toLong(v, l) || l < 1 || l > 1000) { error = "--level needs a level number from 1, got '" + v + "'"; return std::nullopt; }
       o.battleLevel = static_cast<int>(l);
+    } else if (a == "--online") {
+      if (!value(v)) return std::nullopt;
+      while (!v.empty() && v.back() == '/') v.pop_back();
+      if ((v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) || v.find('/', v.find("//") + 2) != std::string::npos) {
+        error = "--online needs the server list's host as http://HOST:PORT, got '" + v + "'";
+        return std::nullopt;
+      }
+      o.online = v;
     } else if (a == "--showcase") {
       o.showcase = "scene";
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.showcase = args[++i];
+      if (o.showcase != "scene" && o.showcase != "ui" && o.showcase != "demo") {
+        error = "--showcase shows the renderer's scene (no value), ui or demo, got '" + o.showcase + "'";
+        return std::nullopt;
+      }
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

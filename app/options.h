@@ -21,7 +21,9 @@ struct Options {
   int battleLevel = 1;        // --level: the battle starts on this level of theme 1
   bool autoplay = false;      // the bot plays the battle through pointer input
   bool debugKeys = false;     // the battle's developer keys Q, W, Up, Down
+  bool debugPanel = false;    // the hidden swipe opens the debug panel (Consts::isCanDebug)
   std::string showcase;       // "" none, "scene", "ui"
+  std::string online;         // --online URL: host of the server list; "" plays offline
   bool help = false;
 };
 

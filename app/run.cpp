@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/autoplay/Autoplay.h"
-#include "app/battle/BattleStart.h"
 #include "app/demo/DemoScene.h"
 #include "app/script/ScriptRunner.h"
 #include "app/showcase/ShowcaseScene.h"
@@ -18,46 +17,18 @@
 #include "engine/render/Screen.h"
 #include "engine/store/CredentialStore.h"
 #include "engine/store/KeyValueStore.h"
+#include "game/battle/BattleStart.h"
 #include "game/battle/GameScript.h"
 #include "game/common/AtlasUtil.h"
+#include "game/common/AudioScript.h"
 #include "game/common/RandomUtil.h"
 #include "game/data/GameData.h"
-#include "game/data/MapLevelEntity.h"
+#include "game/net/NetSettings.h"
+#include "game/shell/Consts.h"
 #include "game/shell/Global.h"
+#include "game/shell/LayerManager.h"
 
 namespace fh::app {
-
-namespace {
-
-// --level N: the battle just built on level 1 is moved to level N before its first frame. Level 1
-// goes before any of its objects started (nothing of it registers, nothing is recorded), and the
-// level is loaded as a battle's first map is: no transition.
-bool moveBattleToLevel(int level, std::string& error) {
-  GameScript* game = GameScript::s_instance.get();
-  if (!game) {
-    error = "no battle to move";
-    return false;
-  }
-  const std::string path = "Prefabs/maps/map1/Scence" + std::to_string(level);
-  if (!MapLevelEntity::getInstance()->getDataById(1, level)) {
-    error = "level " + std::to_string(level) + " has no row for theme 1 in datas/mapLevel";
-    return false;
-  }
-  if (!Prefab::load(path)) {
-    error = "level " + std::to_string(level) + " has no usable map template " + path;
-    return false;
-  }
-  if (GameObject* first = game->curMapObj.get()) {
-    first->setActive(false);  // inactive: its enemies never start, so they never enlist
-    GameObject::destroy(first);
-  }
-  game->curMapObj = {};
-  game->curEnemyParentTrans = {};
-  game->loadMap(1, level);
-  return true;
-}
-
-}  // namespace
 
 int run(const Options& options) {
   if (!options.dataDir.empty()) {
@@ -68,7 +39,12 @@ int run(const Options& options) {
 
   Engine::Options eo;
   eo.fixedDt = options.fixedDt;
-  eo.pace = !options.headless;  // only used when the window has no vsync
+  // Paced to the target frame rate on the measured clock (and only without vsync): a fixed-time run
+  // is a test or a recording and goes as fast as it can. The online mode keeps real time even
+  // headless: the server's clock and the heartbeat, the state submissions and the time-outs are in
+  // real seconds.
+  const bool measuredClock = options.fixedDt <= 0;
+  eo.pace = !options.online.empty() || (!options.headless && measuredClock);
   Engine engine(eo);
   if (options.seed) {
     // The draws follow the game clock from a start fixed by the seed: with --fixed-dt a run repeats.
@@ -83,6 +59,9 @@ int run(const Options& options) {
     SdlGlPlatform::Config pc;
     pc.width = options.windowWidth;
     pc.height = options.windowHeight;
+    pc.vsync = measuredClock;
+    // A phone game stops in the background; scripted, bot and fixed-time runs never wait.
+    pc.pauseInBackground = measuredClock && options.script.empty() && !options.autoplay;
     std::string error;
     auto platform = SdlGlPlatform::create(engine, pc, error);
     if (!platform) {
@@ -96,22 +75,34 @@ int run(const Options& options) {
     engine.service<Audio>().backend();
   }
 
-  // The game's rules and the player's profile: without complete tables the game does not start.
+  // The game's rules: without complete tables the game does not start. The player's profile is read
+  // by the application root of the start scene.
   std::string dataError;
-  if (!loadGameData(dataError)) {
+  if (!loadGameTables(dataError)) {
     std::fprintf(stderr, "fourheroes: cannot start: %s\n", dataError.c_str());
     return 1;
   }
 
   GameScript::debugKeysEnabled = options.debugKeys;
+  // As shipped the debug gesture is off; this run only.
+  if (options.debugPanel) Consts::isCanDebug = true;
+  if (!options.online.empty()) {
+    NetSettings::serverListHost = options.online;
+    NetSettings::isOnline = true;
+  }
   if (options.battleHero > 0) {
+    // The start scene without the menus, then the start of a one-player battle as the menu's stage
+    // mode makes it; closing the result brings the menu up as after any battle.
     std::string battleError;
-    if (!buildBattle(options.battleHero, battleError)) {
+    if (!Global::buildStartScene(false)) battleError = std::string("cannot build the start scene ") + Global::kStartScenePath;
+    else if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/battle_begin");
+    if (battleError.empty()) BattleStart::startSingle(options.battleHero, battleError);
+    if (!battleError.empty()) {
       log().error("--battle: {}", battleError);
       std::fprintf(stderr, "fourheroes: --battle: %s\n", battleError.c_str());
       return 1;
     }
-    if (options.battleLevel > 1 && !moveBattleToLevel(options.battleLevel, battleError)) {
+    if (options.battleLevel > 1 && !BattleStart::moveToLevel(options.battleLevel, battleError)) {
       log().error("--level: {}", battleError);
       std::fprintf(stderr, "fourheroes: --level: %s\n", battleError.c_str());
       return 1;
@@ -134,6 +125,9 @@ int run(const Options& options) {
   } else if (!Global::buildStartScene()) {
     log().error("could not build the start scene {}", Global::kStartScenePath);
     return 1;
+  } else if (NetSettings::isOnline) {
+    // The online mode begins at the login screen, over the start-up's first screen.
+    LayerManager::showLayer(LayerManager::Layer::LoginLayer, true, false);
   }
 
   std::shared_ptr<ScriptRunner> script;
@@ -162,6 +156,7 @@ int run(const Options& options) {
       engine.platform().present(engine);
     }
   }
+  engine.stats().enabled = options.stats;
   engine.run(options.frames);
   if (options.stats) {
     std::fputs(engine.stats().summary().c_str(), stdout);

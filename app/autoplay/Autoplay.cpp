@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/core/object.h"
 #include "engine/input/input.h"
@@ -119,7 +120,7 @@ int buffScore(const GameBuffData& b) {
 std::shared_ptr<Autoplay> Autoplay::start(Engine& engine, unsigned seed) {
   auto bot = std::make_shared<Autoplay>(seed);
   bot->input_ = &engine.service<Input>().scripted();
-  engine.addFrameListener([bot](Engine& e) { bot->afterFrame(e); });
+  engine.addFrameListener([bot](Engine& e) { bot->afterFrame(e); }, "autoplay bot");
   return bot;
 }
 
@@ -252,6 +253,13 @@ void Autoplay::afterFrame(Engine& engine) {
   if (!game) {
     // The result screen was closed and took the battle with it: there is no menu to go on to.
     if (closeClicked_ >= 0) finish(engine, 0);
+    return;
+  }
+
+  // Broken data ended the battle before it could be played: not a result, a failure.
+  if (!game->badInputReason.empty()) {
+    std::printf("autoplay: cannot play: %s\n", game->badInputReason.c_str());
+    finish(engine, kBadInputExitCode);
     return;
   }
 
@@ -442,9 +450,10 @@ void Autoplay::battleFrame(Engine& engine, GameScript& game, HeroScript& hero) {
     }
   }
 
-  if (!goal && !enemies.empty()) {
-    EnemyScript* nearest = nullptr;
-    float nd = 1e9f;
+  // The nearest enemy at a finite distance: from a position at 1e38 (or NaN) there is none.
+  EnemyScript* nearest = nullptr;
+  float nd = std::numeric_limits<float>::infinity();
+  if (!goal) {
     for (EnemyScript* e : enemies) {
       const Vec3 d = e->transform().position() - pos;
       const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -453,6 +462,8 @@ void Autoplay::battleFrame(Engine& engine, GameScript& game, HeroScript& hero) {
         nearest = e;
       }
     }
+  }
+  if (nearest) {
     const bool ranged = hero.getAtkRange() > kRangedReach;
     // Shooting from afar without the target losing health (shots that do not land): closer.
     if (!ranged || nearest != stallTarget_ || nearest->cur_hp != stallHp_) {

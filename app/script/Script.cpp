@@ -165,10 +165,19 @@ bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& 
     if (!tok[1].quoted && !s.empty() && s.back() == 's') {
       Token n{s.substr(0, s.size() - 1), false};
       if (parseFloat(n, c.seconds) && c.seconds >= 0 && n.text[0] != '-') {
+        if (c.seconds > kLongestWaitSeconds) {
+          error = "wait: " + describe(tok[1]) + " is longer than a day of game time (86400s)";
+          return false;
+        }
         c.kind = K::WaitSeconds;
         return true;
       }
     } else if (!tok[1].quoted && parseCount(s, c.frames)) {
+      if (c.frames > kLongestWaitFrames) {
+        error = "wait: " + describe(tok[1]) + " frames are longer than a day of game time (" +
+                std::to_string(kLongestWaitFrames) + " frames at 60 a second)";
+        return false;
+      }
       c.kind = K::WaitFrames;
       return true;
     }
@@ -190,6 +199,11 @@ bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& 
     if (!number(1, c.a.x) || !number(2, c.a.y) || !number(3, c.b.x) || !number(4, c.b.y)) return false;
     if (tok[5].quoted || !parseCount(tok[5].text, c.frames) || c.frames < 1) {
       error = "drag: expected a whole number of frames (1 or more), got " + describe(tok[5]);
+      return false;
+    }
+    if (c.frames > kLongestWaitFrames) {
+      error = "drag: " + describe(tok[5]) + " frames are longer than a day of game time (" +
+              std::to_string(kLongestWaitFrames) + " frames at 60 a second)";
       return false;
     }
     return true;
@@ -231,8 +245,8 @@ bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& 
   }
   if (cmd == "expect") {
     if (args < 2) {
-      error = "expect: expected PATH exists|missing|active|inactive, PATH text ==|contains \"...\" or "
-              "PATH.Component.field OP VALUE";
+      error = "expect: expected PATH exists|missing|active|inactive, PATH text ==|contains \"...\", "
+              "PATH.Component.field OP VALUE or State.field OP VALUE";
       return false;
     }
     std::string subject;
@@ -260,16 +274,25 @@ bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& 
     }
     if (auto op = parseOp(verb)) {
       if (!arity(3, "three arguments here (PATH.Component.field OP VALUE)")) return false;
-      // Object names carry no dots, so the last two dots split off the component and the field.
+      // Object names carry no dots, so the last two dots split off the component and the field;
+      // a subject with one dot and no '/' names a state of the program (UserData.guideStep).
       size_t f = subject.rfind('.');
       size_t k = f == std::string::npos || f == 0 ? std::string::npos : subject.rfind('.', f - 1);
-      if (k == std::string::npos || k == 0 || k + 1 == f || f + 1 == subject.size()) {
-        error = "expect: expected PATH.Component.field before " + verb.text + ", got '" + subject + "'";
+      const bool state = f != std::string::npos && f > 0 && f + 1 < subject.size() && k == std::string::npos &&
+                         subject.find('/') == std::string::npos;
+      if (!state && (k == std::string::npos || k == 0 || k + 1 == f || f + 1 == subject.size())) {
+        error = "expect: expected PATH.Component.field before " + verb.text + ", got '" + subject +
+                "' (or State.field for a state of the program)";
         return false;
       }
-      c.kind = K::ExpectField;
-      c.path = subject.substr(0, k);
-      c.component = subject.substr(k + 1, f - k - 1);
+      if (state) {
+        c.kind = K::ExpectState;
+        c.component = subject.substr(0, f);
+      } else {
+        c.kind = K::ExpectField;
+        c.path = subject.substr(0, k);
+        c.component = subject.substr(k + 1, f - k - 1);
+      }
       c.field = subject.substr(f + 1);
       c.op = *op;
       if (!parseLiteral(tok[3], c.literal, error)) {

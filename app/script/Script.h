@@ -11,6 +11,11 @@
 
 namespace fh::app {
 
+// The longest a `wait` or a `drag` may take: a day of game time (in frames, at 60 a second).
+// Anything longer is a typo that would hold the run for ever.
+inline constexpr float kLongestWaitSeconds = 86400;
+inline constexpr int kLongestWaitFrames = 86400 * 60;
+
 enum class CompareOp { Eq, Ne, Lt, Le, Gt, Ge };
 std::string_view toString(CompareOp op);
 
@@ -45,6 +50,7 @@ struct ScriptCommand {
     ExpectTextEquals,    // path, text
     ExpectTextContains,  // path, text
     ExpectField,         // path, component, field, op, literal
+    ExpectState,         // component (a state name such as UserData), field, op, literal
     Log,                 // text
   };
   Kind kind = Kind::Log;
@@ -52,7 +58,7 @@ struct ScriptCommand {
   int frames = 0;
   float seconds = 0;
   Vec2 a{}, b{};
-  std::string path;  // object path (click, expect)
+  std::string path;  // object path (click, expect); empty for ExpectState
   std::string name;  // key name or screenshot file
   std::string component, field;
   CompareOp op = CompareOp::Eq;

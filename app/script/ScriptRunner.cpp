@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/script/ProgramState.h"
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -64,6 +65,20 @@ std::optional<bool> compareValue(const Value& actual, CompareOp op, const Script
 
 std::string quoteText(const std::string& s) { return formatValue(Value(s)); }
 
+// Positions of an object, local or world, and its local scale (shown at 1, hidden at 0), one axis each.
+Value transformField(const Transform& t, const std::string& field) {
+  const Vec3 local = t.localPosition(), world = t.position();
+  if (field == "localX") return local.x;
+  if (field == "localY") return local.y;
+  if (field == "localZ") return local.z;
+  if (field == "x") return world.x;
+  if (field == "y") return world.y;
+  if (field == "z") return world.z;
+  if (field == "scaleX") return t.localScale().x;
+  if (field == "scaleY") return t.localScale().y;
+  return {};
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(Script script, Env env) : script_(std::move(script)), env_(std::move(env)) {
@@ -76,6 +91,7 @@ ScriptRunner::ScriptRunner(Script script, Env env) : script_(std::move(script)),
       return r && r->ready();
     };
   if (!env_.screenshot) env_.screenshot = [](Engine& e, const std::string& f) { return e.service<Renderer>().requestScreenshot(f); };
+  if (!env_.stateOf) env_.stateOf = [](const std::string& state, const std::string& field) { return readProgramState(state, field); };
   if (!env_.report)
     env_.report = [](const std::string& line) {
       std::fprintf(stderr, "%s\n", line.c_str());
@@ -88,7 +104,7 @@ std::shared_ptr<ScriptRunner> ScriptRunner::start(Engine& engine, Script script,
   runner->input_ = &engine.service<Input>().scripted();
   runner->state_ = State::Running;
   runner->resumeFrame_ = engine.frameCount() + 1;
-  engine.addFrameListener([runner](Engine& e) { runner->afterFrame(e); });
+  engine.addFrameListener([runner](Engine& e) { runner->afterFrame(e); }, "script runner");
   return runner;
 }
 
@@ -201,8 +217,10 @@ std::optional<ScriptRunner::Step> ScriptRunner::run(Engine& engine, const Script
     case K::ExpectInactive:
     case K::ExpectTextEquals:
     case K::ExpectTextContains:
-    case K::ExpectField: {
-      if (auto why = checkExpect(c, engine.scene().root().findChild(c.path))) {
+    case K::ExpectField:
+    case K::ExpectState: {
+      GameObject* obj = c.kind == K::ExpectState ? nullptr : engine.scene().root().findChild(c.path);
+      if (auto why = checkExpect(c, obj)) {
         fail(engine, c, *why);
         return std::nullopt;
       }
@@ -245,10 +263,25 @@ std::optional<std::string> ScriptRunner::checkExpect(const ScriptCommand& c, Gam
       std::string want =
           "expected " + subjectOf(c) + " " + std::string(toString(c.op)) + " " + formatLiteral(c.literal) + ", ";
       if (!obj) return want + none;
-      Component* comp = obj->getComponent(c.component);
-      if (!comp) return want + "got no " + c.component + " on " + c.path;
-      Value v = comp->readField(c.field);
-      if (v.isNone()) return want + "got no readable field " + c.field + " on " + c.component;
+      Value v;
+      if (c.component == "Transform") {
+        v = transformField(obj->transform(), c.field);
+        if (v.isNone()) return want + "got no Transform field " + c.field + " (localX, localY, localZ, x, y, z, scaleX, scaleY)";
+      } else {
+        Component* comp = obj->getComponent(c.component);
+        if (!comp) return want + "got no " + c.component + " on " + c.path;
+        v = comp->readField(c.field);
+        if (v.isNone()) return want + "got no readable field " + c.field + " on " + c.component;
+      }
+      auto ok = compareValue(v, c.op, c.literal);
+      if (ok && *ok) return std::nullopt;
+      return want + "got " + formatValue(v);
+    }
+    case K::ExpectState: {
+      std::string want = "expected " + c.component + "." + c.field + " " + std::string(toString(c.op)) + " " +
+                         formatLiteral(c.literal) + ", ";
+      Value v = env_.stateOf(c.component, c.field);
+      if (v.isNone()) return want + "got no readable state " + c.component + "." + c.field;
       auto ok = compareValue(v, c.op, c.literal);
       if (ok && *ok) return std::nullopt;
       return want + "got " + formatValue(v);

@@ -35,6 +35,9 @@ public:
     std::function<bool(Engine&)> rendering;  // frames are drawn: screenshots can be taken
     std::function<bool(Engine&, const std::string& file)> screenshot;  // the frame just drawn
     std::function<void(const std::string& line)> report;               // failure lines (stderr)
+    // A state of the program that no scene object carries (UserData.guideStep); none when there
+    // is no such state.
+    std::function<Value(const std::string& state, const std::string& field)> stateOf;
   };
 
   enum class State { Idle, Running, Passed, Failed };

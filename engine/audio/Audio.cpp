@@ -48,6 +48,21 @@ void Audio::queueStart(AudioSource& source) {
 void Audio::forget(AudioSource& source) {
   sources_.erase(std::remove(sources_.begin(), sources_.end(), &source), sources_.end());
   pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), &source), pendingStarts_.end());
+  pausedAway_.erase(std::remove(pausedAway_.begin(), pausedAway_.end(), &source), pausedAway_.end());
+}
+
+void Audio::suspended(Engine&, bool suspended) {
+  if (suspended) {
+    for (AudioSource* s : sources_)
+      if (s->isPlaying()) {
+        s->pause();
+        pausedAway_.push_back(s);
+      }
+    return;
+  }
+  auto away = std::move(pausedAway_);
+  pausedAway_.clear();
+  for (AudioSource* s : away) s->unPause();
 }
 
 void Audio::requestMusicFile(const std::filesystem::path& file, AudioFormat format, MusicFileDone done) {

@@ -40,6 +40,8 @@ public:
   size_t pendingRequests() const { return requests_.size(); }
 
   void step(Engine& engine, float dt) override;
+  // In the background every playing source pauses; coming back resumes those.
+  void suspended(Engine& engine, bool suspended) override;
 
   // --- used by AudioSource ---
   void queueStart(AudioSource& source);
@@ -60,6 +62,7 @@ private:
   std::vector<AudioSource*> sources_;        // every source that has played on this service
   std::vector<AudioSource*> pendingStarts_;  // asked to play this frame
   std::vector<AudioSource*> committing_;     // those being started now
+  std::vector<AudioSource*> pausedAway_;     // paused when the game went to the background
   std::vector<Request> requests_;
 };
 

@@ -100,12 +100,16 @@ private:
 // Class information and the registry
 
 struct FieldContext;
+struct CloneMap;
 
 struct FieldInfo {
   std::string name;
   // Sets the field from a template value; false with a message in `error` when it does not fit.
   std::function<bool(Component&, const void* json, FieldContext&, std::string& error)> set;
   std::function<Value(const Component&)> get;  // may be empty
+  // Copies the field from another component of the class (Prefab::clone): references to objects
+  // and components of the copied tree are pointed at their copies. Empty for read-only fields.
+  std::function<void(Component& to, const Component& from, const CloneMap& map)> copy;
 };
 
 struct HandlerInfo {

@@ -4,7 +4,9 @@
 //
 // Frame order: input -> physics steps -> first starts -> frame updates -> delayed calls ->
 // tweens -> animators (events) -> end-of-frame destruction -> render.
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,11 +27,39 @@ class System {
 public:
   virtual ~System() = default;
   virtual void step(Engine& engine, float dt) = 0;
+  // The game went to the background (true) or came back (false); no frame runs in between.
+  virtual void suspended(Engine&, bool) {}
 };
 
+// Frame times in constant memory however long the run: a fixed histogram of 1 % wide buckets
+// on a log scale from 1 us to 100 s. Count, mean, min and max are exact; a percentile is the
+// middle of its bucket, within 0.5 % of the exact value (exact when all values are equal).
+class FrameTimeHistogram {
+public:
+  void add(float ms);
+  long count() const { return count_; }
+  float mean() const { return count_ ? static_cast<float>(sum_ / static_cast<double>(count_)) : 0.0f; }
+  float min() const { return count_ ? min_ : 0.0f; }
+  float max() const { return count_ ? max_ : 0.0f; }
+  // The value at rank round(p * (count - 1)) of the sorted values; 0 when empty.
+  float percentile(float p) const;
+
+  static constexpr float kLowestMs = 0.001f;
+  static constexpr float kStep = 1.01f;
+  static constexpr int kBuckets = 1852;  // kLowestMs * kStep^kBuckets > 100 s
+
+private:
+  std::array<uint32_t, kBuckets> buckets_{};
+  long count_ = 0;
+  double sum_ = 0;
+  float min_ = 0, max_ = 0;
+};
+
+// The --stats summary. Off unless enabled: then the frame loop keeps nothing at all.
 struct FrameStats {
-  std::vector<float> intervalMs;  // from the start of one frame to the start of the next
-  std::vector<float> workMs;      // the frame's work, without the wait for pacing or vsync
+  bool enabled = false;
+  FrameTimeHistogram intervalMs;  // from the start of one frame to the start of the next
+  FrameTimeHistogram workMs;      // the frame's work, without the wait for pacing or vsync
   std::string summary() const;    // the --stats text
 };
 
@@ -41,6 +71,11 @@ public:
   virtual void present(Engine&) {}
   virtual bool vsync() const { return false; }
   virtual bool headless() const { return true; }
+  // The window is hidden or has lost the focus and the game should wait (a phone game stops in
+  // the background). Never for headless runs.
+  virtual bool suspended() const { return false; }
+  // Sleeps until an event may have come in, at most `ms` milliseconds (while suspended).
+  virtual void waitEvents(int ms);
 };
 
 class Engine {
@@ -91,7 +126,10 @@ public:
   // One frame with the given frame time (already clamped by the caller).
   void step(float dt);
   // Runs frames until quit() or until maxFrames (0: no limit); measures or fixes frame time.
+  // While the platform is suspended no frame runs and the clock stands still; the systems hear
+  // of it (System::suspended), and the game goes on where it was when the platform comes back.
   void run(long maxFrames = 0);
+  bool isSuspended() const { return suspended_; }
   void quit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
   int exitCode() const { return exitCode_; }
@@ -107,8 +145,10 @@ public:
   void setFixedDt(float dt) { options_.fixedDt = dt; }
 
   FrameStats& stats() { return stats_; }
-  // Called after every frame (script runner, tests).
-  void addFrameListener(std::function<void(Engine&)> f) { frameListeners_.push_back(std::move(f)); }
+  // Called after every frame (script runner, tests); the name goes into the log when it throws.
+  void addFrameListener(std::function<void(Engine&)> f, std::string name = "frame listener") {
+    frameListeners_.push_back({std::move(name), std::move(f)});
+  }
 
 private:
   Options options_;
@@ -118,16 +158,26 @@ private:
   std::vector<System*> systems_[static_cast<int>(FramePhase::Count)];
   std::vector<System*> phaseSystems_;  // those of the phase being run
   std::unique_ptr<Platform> platform_;
-  std::vector<std::function<void(Engine&)>> frameListeners_;
+  struct FrameListener {
+    std::string name;
+    std::function<void(Engine&)> fn;
+  };
+  std::vector<FrameListener> frameListeners_;
   FrameStats stats_;
   float dt_ = 0;
   double time_ = 0;
   long frames_ = 0;
   bool quit_ = false;
+  bool suspended_ = false;
   int exitCode_ = 0;
   std::chrono::steady_clock::time_point start_;
   Engine* previous_ = nullptr;
   void runPhase(FramePhase p, float dt);
+  void setSuspended(bool suspended);
+  // Runs f; anything it throws is logged with what() (the service, listener or call) and the
+  // frame goes on.
+  template <class F, class W>
+  static void guarded(F&& f, W&& what);
 };
 
 // Frame-time access for components.

@@ -3,7 +3,17 @@
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 namespace fh {
+
+std::string typeName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
 
 spdlog::logger& log() {
   static std::shared_ptr<spdlog::logger> logger = [] {

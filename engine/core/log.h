@@ -13,11 +13,15 @@ extern template void fmt::detail::vformat_to<char>(fmt::detail::buffer<char>&, f
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace fh {
 
 spdlog::logger& log();
+
+// The readable C++ name of a type ("fh::Renderer"), for messages.
+std::string typeName(const std::type_info& type);
 
 // Collects every line logged while it lives (tests and the script runner read it back).
 class LogCapture {

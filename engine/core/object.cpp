@@ -1,5 +1,7 @@
 #include "engine/core/object.h"
 
+#include <algorithm>
+
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -184,6 +186,14 @@ bool GameObject::isDescendantOf(const GameObject* ancestor) const {
   for (const GameObject* o = this; o; o = o->parent_)
     if (o == ancestor) return true;
   return false;
+}
+
+void GameObject::setAsLastSibling() {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  auto it = std::find_if(sib.begin(), sib.end(), [this](const std::shared_ptr<GameObject>& c) { return c.get() == this; });
+  if (it == sib.end() || it + 1 == sib.end()) return;
+  std::rotate(it, it + 1, sib.end());
 }
 
 void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {

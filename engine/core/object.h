@@ -150,6 +150,8 @@ public:
 
   GameObject* parent() const;  // none for a top-level object
   void setParent(GameObject* parent, bool worldPositionStays = true);
+  // Moves this object to the end of its parent's children (UI: drawn over its siblings).
+  void setAsLastSibling();
   const std::vector<std::shared_ptr<GameObject>>& children() const { return children_; }
   size_t childCount() const { return children_.size(); }
   GameObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
@@ -20,19 +21,6 @@ const std::set<std::string>& knownKeys() {
   static const std::set<std::string> keys = {"name", "tag", "layer", "active", "transform", "components",
                                              "children", "template", "overrides", "comment"};
   return keys;
-}
-
-void lineColumn(const std::string& text, size_t byte, size_t& line, size_t& col) {
-  line = 1;
-  col = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
 }
 
 struct Builder {
@@ -228,7 +216,51 @@ struct Builder {
   }
 };
 
+// Builds the detached copy of one object and its children, recording every pair in the map.
+std::shared_ptr<GameObject> copyTree(const GameObject& src, CloneMap& map,
+                                     std::vector<std::pair<Component*, const Component*>>& pairs) {
+  auto obj = std::make_shared<GameObject>(src.name());
+  obj->setTag(src.tag());
+  obj->setLayer(src.layer());
+  obj->setActive(src.activeSelf());
+  const Transform& st = src.transform();
+  obj->transform().setLocalPosition(st.localPosition());
+  obj->transform().setLocalRotation(st.localRotation());
+  obj->transform().setLocalScale(st.localScale());
+  map.objects[&src] = obj.get();
+  for (const auto& c : src.components()) {
+    if (!c || c->isDestroying()) continue;
+    const ClassInfo& info = c->classInfo();
+    if (!info.create) {
+      log().error("clone of '{}': {} cannot be made by name; left out", src.name(), info.name);
+      continue;
+    }
+    auto copy = info.create();
+    copy->setEnabled(c->enabled());
+    map.components[c.get()] = copy.get();
+    pairs.emplace_back(copy.get(), c.get());
+    obj->addComponentInstance(std::move(copy));
+  }
+  for (const auto& child : src.children())
+    if (child && !child->isDestroying()) obj->adoptDetached(copyTree(*child, map, pairs));
+  return obj;
+}
+
 }  // namespace
+
+Ref<GameObject> Prefab::clone(const GameObject& original, GameObject* parent) {
+  CloneMap map;
+  std::vector<std::pair<Component*, const Component*>> pairs;
+  auto obj = copyTree(original, map, pairs);
+  // Fields once every copy exists, so that references inside the tree find theirs.
+  for (auto& [to, from] : pairs)
+    for (const ClassInfo* info = &from->classInfo(); info; info = info->parent)
+      for (const auto& [name, field] : info->fields)
+        if (field.copy) field.copy(*to, *from, map);
+  Scene& scene = parent && parent->scene() ? *parent->scene() : Scene::current();
+  scene.attach(*obj, parent);
+  return obj->ref();
+}
 
 void Prefab::registerNodeKey(const std::string& key, NodeKeyHandler handler) { nodeKeys()[key] = std::move(handler); }
 
@@ -254,15 +286,12 @@ void Prefab::applyFields(Component& c, const nlohmann::json& fields, FieldContex
 }
 
 std::shared_ptr<Template> Prefab::parse(const std::string& text, const std::string& file) {
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    size_t line, col;
-    lineColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, col);
-    log().error("{}: line {}, column {}: not valid JSON: {}", file, line, col, e.what());
+  JsonParse parsed = parseJson(text);
+  if (!parsed) {
+    log().error("{}: {}", file, parsed.message);
     return nullptr;
   }
+  nlohmann::json j = std::move(parsed.value);
   if (!j.is_object()) {
     log().error("{}: a template must be a JSON object (the root object node)", file);
     return nullptr;

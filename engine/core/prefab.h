@@ -34,6 +34,13 @@ public:
     return instantiate(path, parent.get());
   }
 
+  // A copy of a live object under parent (top level when none), as a template copy would be: the
+  // name, tag, layer, active flags and local transforms of the whole tree, every component with
+  // its enabled flag and its published fields (what a template can set; other state starts
+  // fresh). References to objects and components of the original tree point at their copies.
+  // Created callbacks run once the whole copy exists, for the parts active in the hierarchy.
+  static Ref<GameObject> clone(const GameObject& original, GameObject* parent = nullptr);
+
   // Extra node keys that other engine modules understand (the UI's "rect", for example).
   using NodeKeyHandler = std::function<void(GameObject&, const nlohmann::json&, FieldContext&)>;
   static void registerNodeKey(const std::string& key, NodeKeyHandler handler);

@@ -16,10 +16,14 @@
 // A class whose base is another component class inherits the base's fields and handlers.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -55,13 +59,46 @@ struct FieldCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static bool fromJson(const nlohmann::json& j, T& out, FieldContext&, std::string& err) {
-    if (j.is_number_integer()) { out = j.get<T>(); return true; }
-    if (j.is_number_float()) { out = static_cast<T>(j.get<double>()); return true; }
+    // A number that does not fit the field is an error, not a wrapped or undefined value.
+    if (j.is_number_unsigned()) {
+      if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) return outOfRange(err);
+      out = static_cast<T>(j.get<uint64_t>());
+      return true;
+    }
+    if (j.is_number_integer()) {
+      const int64_t v = j.get<int64_t>();
+      if constexpr (std::is_signed_v<T>) {
+        if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+            v > static_cast<int64_t>(std::numeric_limits<T>::max()))
+          return outOfRange(err);
+      } else {
+        if (v < 0 || static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+          return outOfRange(err);
+      }
+      out = static_cast<T>(v);
+      return true;
+    }
+    if (j.is_number_float()) {
+      // Whole part kept, as a template written with "3.0" means 3.
+      const double v = std::trunc(j.get<double>());
+      if (!(v >= static_cast<double>(std::numeric_limits<T>::min()) &&
+            v <= static_cast<double>(std::numeric_limits<T>::max())))
+        return outOfRange(err);
+      out = static_cast<T>(v);
+      return true;
+    }
     if (j.is_boolean()) { out = j.get<bool>() ? 1 : 0; return true; }
     err = "expected an integer";
     return false;
   }
   static Value toValue(const T& v) { return Value(static_cast<int>(v)); }
+
+private:
+  static bool outOfRange(std::string& err) {
+    err = "expected an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+          std::to_string(std::numeric_limits<T>::max());
+    return false;
+  }
 };
 
 template <class T>
@@ -201,6 +238,40 @@ struct FieldCodec<std::vector<T>> {
   static Value toValue(const std::vector<T>& v) { return Value(static_cast<int>(v.size())); }
 };
 
+// The objects and components of a tree being copied (Prefab::clone), each with its copy.
+struct CloneMap {
+  std::unordered_map<const GameObject*, GameObject*> objects;
+  std::unordered_map<const Component*, Component*> components;
+};
+
+// After a field was copied: references into the copied tree move to the copies.
+template <class M, class = void>
+struct FieldCopy {
+  static void remap(M&, const CloneMap&) {}
+};
+
+template <>
+struct FieldCopy<Ref<GameObject>> {
+  static void remap(Ref<GameObject>& r, const CloneMap& map) {
+    if (auto it = map.objects.find(r.get()); it != map.objects.end()) r = it->second->ref();
+  }
+};
+
+template <class T>
+struct FieldCopy<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+  static void remap(Ref<T>& r, const CloneMap& map) {
+    if (auto it = map.components.find(r.get()); it != map.components.end())
+      r = it->second->template ref<T>();
+  }
+};
+
+template <class T>
+struct FieldCopy<std::vector<T>> {
+  static void remap(std::vector<T>& v, const CloneMap& map) {
+    for (T& e : v) FieldCopy<T>::remap(e, map);
+  }
+};
+
 template <class T>
 class Reflect {
 public:
@@ -216,6 +287,11 @@ public:
       return FieldCodec<M>::fromJson(*static_cast<const nlohmann::json*>(j), static_cast<T&>(c).*member, ctx, err);
     };
     f.get = [member](const Component& c) { return FieldCodec<M>::toValue(static_cast<const T&>(c).*member); };
+    f.copy = [member](Component& to, const Component& from, const CloneMap& map) {
+      M& field = static_cast<T&>(to).*member;
+      field = static_cast<const T&>(from).*member;
+      FieldCopy<M>::remap(field, map);
+    };
     info_.fields[name] = std::move(f);
     return *this;
   }

@@ -263,8 +263,7 @@ void Scene::cancel(Component& c, const std::string* handler) {
   list.erase(std::remove_if(list.begin(), list.end(), [](auto& i) { return i->cancelled; }), list.end());
 }
 
-void Scene::runInvokes(double now) {
-  now_ = now;
+void Scene::runInvokes() {
   while (!invokeHeap_.empty()) {
     auto inv = invokeHeap_.top();
     if (inv->cancelled) {

@@ -30,10 +30,12 @@ public:
   GameObject* findWithTag(std::string_view tag) const;
   std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
 
-  // Frame steps, called by the engine in this order.
+  // Frame steps, called by the engine in this order. The clock moves first, so that a call
+  // scheduled during the frame's updates counts its delay from this frame's time.
+  void advanceClock(double now) { now_ = now; }
   void runStarts();
   void runUpdates();
-  void runInvokes(double now);
+  void runInvokes();
   void flushDestroyed();
 
   // Destroys every top-level object that was not kept with dontDestroyOnLoad (at the end of the frame).

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -46,6 +47,9 @@ std::unique_ptr<SdlGlPlatform> SdlGlPlatform::create(Engine& engine, const Confi
   bool offscreen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   if (config.vsync && !offscreen && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1) p->vsync_ = true;
   else SDL_GL_SetSwapInterval(0);
+  // Nobody gives an offscreen window the focus: it never counts as in the background.
+  p->pauseInBackground_ = config.pauseInBackground && !offscreen;
+  p->canVsync_ = p->vsync_;
   if (!(IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG)) log().warn("SDL_image has no PNG support: {}", IMG_GetError());
   // Pads are optional: without the subsystem the keyboard and touch still work.
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) p->padsStarted_ = true;
@@ -89,14 +93,48 @@ void SdlGlPlatform::pollEvents(Engine& engine) {
   while (SDL_PollEvent(&ev)) {
     Input::instance().handleSdlEvent(ev);
     for (auto& l : listeners_) l(ev);
-    if (ev.type == SDL_QUIT) engine.quit();
-    else if (ev.type == SDL_WINDOWEVENT && (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                            ev.window.event == SDL_WINDOWEVENT_RESIZED))
-      updateScreenSize();
+    if (ev.type == SDL_QUIT) {
+      engine.quit();
+    } else if (ev.type == SDL_WINDOWEVENT) {
+      activity_.onWindowEvent(ev.window.event);
+      if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
+        updateScreenSize();
+    }
   }
 }
 
-void SdlGlPlatform::present(Engine&) {
+void SdlGlPlatform::waitEvents(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+
+void SdlGlPlatform::WindowActivity::onWindowEvent(Uint8 event) {
+  switch (event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED: hidden_ = true; break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: hidden_ = false; break;
+    default: break;
+  }
+}
+
+// With vsync the display sets the pace, so a lower target frame rate has to reach the swap: 60 (the
+// top rate) or more swaps on every refresh, as at the start; a lower target that divides the
+// refresh rate waits that many refreshes a frame (30 on a 60 Hz screen: every second one); any
+// other turns vsync off and the engine paces the frames itself.
+void SdlGlPlatform::matchSwapInterval(int fps) {
+  swapRate_ = fps;
+  SDL_DisplayMode mode;
+  const int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+  const int interval = fps >= 60 || fps >= refresh ? 1 : (fps > 0 && refresh % fps == 0 ? refresh / fps : 0);
+  vsync_ = interval > 0 && SDL_GL_SetSwapInterval(interval) == 0 && SDL_GL_GetSwapInterval() == interval;
+  if (!vsync_) SDL_GL_SetSwapInterval(0);
+  log().info("target frame rate {} on a {} Hz display: {}", fps, refresh,
+             vsync_ ? "a swap every " + std::to_string(interval) + " refresh(es)" : std::string("vsync off, paced"));
+}
+
+void SdlGlPlatform::present(Engine& engine) {
+  if (canVsync_ && engine.targetFrameRate() != swapRate_) matchSwapInterval(engine.targetFrameRate());
   if (finish_) glFinish();
   SDL_GL_SwapWindow(window_);
 }

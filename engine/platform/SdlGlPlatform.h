@@ -18,6 +18,20 @@ public:
     std::string title = "Four Heroes";
     int width = 540, height = 1170;  // portrait
     bool vsync = true;
+    // The game waits while the window is hidden, minimised or unfocused (scripted and fixed-time
+    // runs keep going).
+    bool pauseInBackground = false;
+  };
+
+  // Whether the window is in the background, from its window events.
+  class WindowActivity {
+  public:
+    void onWindowEvent(Uint8 event);
+    bool inBackground() const { return !focused_ || hidden_; }
+
+  private:
+    bool focused_ = true;  // until told otherwise: some drivers never send focus events
+    bool hidden_ = false;
   };
 
   // Opens the window and the context and sets up the renderer of `engine`. None, with the reason
@@ -29,6 +43,8 @@ public:
   void present(Engine& engine) override;
   bool vsync() const override { return vsync_; }
   bool headless() const override { return false; }
+  bool suspended() const override { return pauseInBackground_ && activity_.inBackground(); }
+  void waitEvents(int ms) override;
 
   // Every SDL event goes to the input module, then to these.
   using EventListener = std::function<void(const SDL_Event&)>;
@@ -48,10 +64,15 @@ private:
   SDL_GLContext context_ = nullptr;
   bool vsync_ = false;
   bool finish_ = false;
+  bool pauseInBackground_ = false;
+  WindowActivity activity_;
   bool sdlStarted_ = false;
   bool padsStarted_ = false;
   std::vector<EventListener> listeners_;
+  bool canVsync_ = false;  // the display offers vsync
+  int swapRate_ = 60;      // the target frame rate the swap interval is set for (a swap every refresh)
   void updateScreenSize();
+  void matchSwapInterval(int fps);
 };
 
 }  // namespace fh

@@ -6,11 +6,12 @@
 namespace fh {
 
 namespace {
-// Low: fewer pixels and particles, for weak phones. Medium: the default. High: anti-aliased.
+// Low: fewer pixels and particles and no shadows, for weak phones. Medium: the default. High:
+// anti-aliased.
 constexpr QualityPreset kPresets[RenderSettings::kQualityLevels] = {
-    {"low", 0.7f, 0, 0.5f},
-    {"medium", 1.0f, 0, 0.75f},
-    {"high", 1.0f, 4, 1.0f},
+    {"low", 0.7f, 0, 0.5f, false},
+    {"medium", 1.0f, 0, 0.75f, true},
+    {"high", 1.0f, 4, 1.0f, true},
 };
 }  // namespace
 

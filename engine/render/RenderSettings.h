@@ -16,6 +16,7 @@ struct QualityPreset {
   float resolutionScale;  // of the 3D pass; UI overlays always draw at full resolution
   int msaaSamples;        // 0: no anti-aliasing
   float particleDensity;  // multiplies emission counts and rates
+  bool blobShadows;       // the soft discs under characters
 };
 
 class RenderSettings {

@@ -205,9 +205,9 @@ bool Renderer::initGl(std::string& error) {
   return true;
 }
 
-int Renderer::addOverlay(Overlay overlay, int order) {
+int Renderer::addOverlay(Overlay overlay, int order, std::string name) {
   int id = nextOverlay_++;
-  overlays_.push_back({id, order, std::move(overlay)});
+  overlays_.push_back({id, order, std::move(overlay), std::move(name)});
   std::stable_sort(overlays_.begin(), overlays_.end(), [](const OverlayEntry& a, const OverlayEntry& b) { return a.order < b.order; });
   return id;
 }
@@ -215,6 +215,19 @@ int Renderer::addOverlay(Overlay overlay, int order) {
 void Renderer::removeOverlay(int id) {
   overlays_.erase(std::remove_if(overlays_.begin(), overlays_.end(), [id](const OverlayEntry& e) { return e.id == id; }),
                   overlays_.end());
+}
+
+void Renderer::runOverlays() {
+  auto list = overlays_;  // an overlay may add or remove others
+  for (auto& o : list) {
+    try {
+      o.fn();
+    } catch (const std::exception& e) {
+      log().error("exception in the render overlay {}: {}", o.name, e.what());
+    } catch (...) {
+      log().error("exception in the render overlay {}: unknown exception", o.name);
+    }
+  }
 }
 
 bool Renderer::requestScreenshot(const std::string& file) {
@@ -339,14 +352,7 @@ void Renderer::render() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    auto list = overlays_;  // an overlay may add or remove others
-    for (auto& o : list) {
-      try {
-        o.fn();
-      } catch (const std::exception& e) {
-        log().error("exception in a render overlay: {}", e.what());
-      }
-    }
+    runOverlays();
   }
 
   if (!screenshots_.empty()) {
@@ -453,8 +459,9 @@ void Renderer::drawCamera(Camera& cam, int width, int height) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   std::vector<SpriteInstance> inst;
+  const bool blobShadows = RenderSettings::current().quality().blobShadows;
   for (BlobShadow* b : BlobShadow::all()) {
-    if (!cam.sees(b->gameObject().layer())) continue;
+    if (!blobShadows || !cam.sees(b->gameObject().layer())) continue;
     Vec3 c = b->transform().position() + b->offset;
     float size = 2 * b->radius * std::fabs(b->transform().lossyScale().x);
     inst.push_back({c.x, c.y, c.z, size, 0.02f, 0.02f, 0.06f, b->opacity});

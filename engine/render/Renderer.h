@@ -35,10 +35,14 @@ public:
   bool ready() const { return ready_; }
 
   // Overlays draw after the 3D pass into the window at full resolution, lowest order first, with
-  // depth test off and blending on (the UI registers one). Returns an id for removeOverlay.
+  // depth test off and blending on (the UI registers one). Returns an id for removeOverlay. The
+  // name goes into the log when the overlay throws.
   using Overlay = std::function<void()>;
-  int addOverlay(Overlay overlay, int order = 0);
+  int addOverlay(Overlay overlay, int order = 0, std::string name = "overlay");
   void removeOverlay(int id);
+  // Calls every overlay in order (the frame's render sets the GL state first); one that throws
+  // is logged with its name and the others still draw.
+  void runOverlays();
 
   // Writes a PNG of this frame as it will be shown (overlays included), once it has been drawn;
   // false (logged) when there is no window to read.
@@ -68,6 +72,7 @@ private:
   struct OverlayEntry {
     int id, order;
     Overlay fn;
+    std::string name;
   };
   std::vector<OverlayEntry> overlays_;
   int nextOverlay_ = 1;

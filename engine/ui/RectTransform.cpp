@@ -68,6 +68,12 @@ Vec2 RectTransform::anchorReference(Vec2 ps, Vec2 pp) const {
 }
 
 Vec2 RectTransform::anchoredPosition() const {
+  // Not laid out yet (a template object that was never active): the local position still holds
+  // the anchored position the template gave.
+  if (fromTemplate_ && !haveRef_) {
+    Vec3 lp = transform().localPosition();
+    return {lp.x, lp.y};
+  }
   Vec2 ps, pp;
   parentInfo(ps, pp);
   Vec2 ref = anchorReference(ps, pp);

@@ -24,6 +24,7 @@ void Text::reflect(Reflect<Text>& r) {
       .field("shadow", &Text::shadow)
       .field("shadowColor", &Text::shadowColor)
       .field("shadowOffset", &Text::shadowOffset)
+      .field("overflow", &Text::overflow)
       .readable("shownText", [](const Text& t) { return t.shownText(); });
 }
 
@@ -156,12 +157,14 @@ const Text::Layout& Text::layout(const UiRect& r) {
   // Compared field by field: no copies while nothing changed (the common case, every frame).
   bool same = laid_ && key_.pixelSize == px && key_.fontSize == fontSize && key_.lineSpacing == lineSpacing &&
               key_.wrap == wrap && key_.rich == richText && key_.rect.x == r.x && key_.rect.y == r.y &&
-              key_.rect.w == r.w && key_.rect.h == r.h && key_.text == text && key_.align == align && key_.valign == valign;
+              key_.rect.w == r.w && key_.rect.h == r.h && key_.text == text && key_.align == align && key_.valign == valign &&
+              key_.overflow == overflow;
   if (!same) {
     Key k;
     k.text = text;
     k.align = align;
     k.valign = valign;
+    k.overflow = overflow;
     k.fontSize = fontSize;
     k.lineSpacing = lineSpacing;
     k.wrap = wrap;
@@ -191,9 +194,17 @@ void Text::build(const Key& k) {
   std::vector<std::vector<Item>> lines(1);
   std::vector<float> widths(1, 0.0f);
   int lastBreak = -1;  // index in the current line after which it may break
+  // A text that marks its word ends with zero-width spaces breaks only there (and at spaces), not
+  // between any two Chinese characters.
+  const bool markedBreaks = text.find("\xE2\x80\x8B") != std::string::npos;
+  auto breaksAfter = [markedBreaks](char32_t c) { return c == U' ' || (!markedBreaks && isCjk(c)); };
   for (auto& span : parseRichText(text, richText)) {
     for (char32_t ch : span.text) {
       if (ch == U'\r') continue;
+      if (ch == U'\u200B') {
+        if (!lines.back().empty()) lastBreak = static_cast<int>(lines.back().size()) - 1;
+        continue;
+      }
       if (ch == U'\n') {
         lines.emplace_back();
         widths.push_back(0);
@@ -219,17 +230,35 @@ void Text::build(const Key& k) {
         for (auto& it : lines.back()) cw += it.adv;
         widths.push_back(cw);
         lastBreak = -1;
-        for (size_t i = 0; i < lines.back().size(); ++i) {
-          char32_t c = lines.back()[i].ch;
-          if (c == U' ' || isCjk(c)) lastBreak = static_cast<int>(i);
-        }
+        for (size_t i = 0; i < lines.back().size(); ++i)
+          if (breaksAfter(lines.back()[i].ch)) lastBreak = static_cast<int>(i);
       }
       auto& cur = lines.back();
-      if (!cur.empty() && isCjk(ch) && !noLineStart(ch)) lastBreak = static_cast<int>(cur.size()) - 1;
+      if (!markedBreaks && !cur.empty() && isCjk(ch) && !noLineStart(ch)) lastBreak = static_cast<int>(cur.size()) - 1;
       cur.push_back({ch, adv, span.color, span.hasColor});
       widths.back() += adv;
-      if (ch == U' ' || (isCjk(ch) && !noLineStart(ch))) lastBreak = static_cast<int>(cur.size()) - 1;
-      else if (isCjk(ch)) lastBreak = static_cast<int>(cur.size()) - 1;
+      if (breaksAfter(ch)) lastBreak = static_cast<int>(cur.size()) - 1;
+    }
+  }
+
+  if ((k.overflow == "ellipsis" || k.overflow == "ellipsisStart") && r.w > 0) {
+    // Three full stops: they sit on the baseline in Latin and Chinese text alike (the CJK font
+    // centres its ellipsis glyph).
+    const float dotAdv = lib.available() ? lib.glyph(U'.', k.pixelSize).advance * upp : 0;
+    const float dotsAdv = 3 * dotAdv;
+    const bool cutStart = k.overflow == "ellipsisStart";
+    for (size_t li = 0; li < lines.size(); ++li) {
+      auto& line = lines[li];
+      if (widths[li] <= r.w + 0.01f || line.empty()) continue;
+      const Item& edge = cutStart ? line.front() : line.back();
+      const std::vector<Item> dots(3, Item{U'.', dotAdv, edge.color, edge.hasColor});
+      while (!line.empty() && widths[li] + dotsAdv > r.w + 0.01f) {
+        widths[li] -= cutStart ? line.front().adv : line.back().adv;
+        if (cutStart) line.erase(line.begin());
+        else line.pop_back();
+      }
+      line.insert(cutStart ? line.begin() : line.end(), dots.begin(), dots.end());
+      widths[li] += dotsAdv;
     }
   }
 
@@ -270,6 +299,7 @@ Vec2 Text::preferredSize() {
         ++lines;
         continue;
       }
+      if (ch == U'\u200B') continue;  // a break mark, not drawn
       if (lib.available()) w += lib.glyph(ch, px).advance * upp;
     }
   best = std::max(best, w);

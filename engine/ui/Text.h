@@ -36,6 +36,10 @@ public:
   bool shadow = false;
   Color shadowColor{0, 0, 0, 0.5f};
   Vec2 shadowOffset{2, -2};
+  // A line wider than the rectangle: "visible" draws past its edges; "ellipsis" cuts its end and
+  // "ellipsisStart" its beginning, putting "..." in place of what was cut (the text itself keeps
+  // every character).
+  std::string overflow = "visible";
 
   void setText(const std::string& t) { text = t; }
   const std::string& getText() const { return text; }
@@ -71,7 +75,7 @@ public:
 private:
   Layout layout_;
   struct Key {
-    std::string text, align, valign;
+    std::string text, align, valign, overflow;
     float fontSize = 0, lineSpacing = 0;
     bool wrap = false, rich = false;
     UiRect rect{};

@@ -149,7 +149,7 @@ UiSystem::~UiSystem() {
 void UiSystem::registerOverlay() {
   auto* r = engine_.findService<Renderer>();
   if (!r || !r->ready()) return;
-  overlayId_ = r->addOverlay([this] { draw(); }, 100);
+  overlayId_ = r->addOverlay([this] { draw(); }, 100, "UI");
 }
 
 void UiSystem::draw() {

@@ -57,7 +57,7 @@ void BloodBar::reduceBloodAni(int cur, int all, int reduceBlood) {
   img_blood_white->transform().setLocalScale(fh::Vec3{static_cast<float>(c) / static_cast<float>(all), 1, 1});
   float end = static_cast<float>(c - reduceBlood) / static_cast<float>(all);
   if (end <= 0) end = 0;
-  fh::Tween::scaleX(img_blood_white, end, 0.2f);
+  fh::Tween::scaleX(img_blood_white, end, 0.2f).setEase(fh::Ease::Linear);
 }
 
 void BloodBar::setMpProgress(float progress) {

@@ -20,23 +20,19 @@ FH_REGISTER_COMPONENT(GameBuffLayer)
 
 namespace {
 
-void setRockerEnable(bool enable) {
-  if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsEnable(enable);
-}
-
 // After the first pick of the tutorial battle: one more text before the hero may walk on.
 void showMoveForwardGuide() {
-  setRockerEnable(false);
   fh::GameObject* layer = LayerManager::showLayer(LayerManager::Layer::GuideTalkLayer, true, false);
   GuideTalkLayer* talk = layer ? layer->getComponent<GuideTalkLayer>() : nullptr;
   if (!talk) {
     // Never leave the player without a joystick; the step stays, so the text comes next time.
     fh::log().error("GameBuffLayer: the layer GuideTalkLayer could not be shown; tutorial text skipped");
-    setRockerEnable(true);
     return;
   }
-  talk->init({Consts::guide_tip_moveForward}, [] {
-    setRockerEnable(true);
+  RockerScript::hold(layer);
+  fh::Ref<fh::GameObject> talkObj = layer->ref();
+  talk->init({Consts::guide_tip_moveForward}, [talkObj] {
+    RockerScript::release(talkObj.get());
     UserData::getInstance()->addGuideStep();
   });
 }
@@ -65,8 +61,10 @@ void GameBuffLayer::onClickBuff(int index) {
     fh::log().error("GameBuffLayer.onClickBuff: no local hero; the buff is lost");
   fh::Ref<GameBuffLayer> self = ref<GameBuffLayer>();
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
-    if (GameBuffLayer* l = self.get()) l->close();
-    setRockerEnable(true);
+    if (GameBuffLayer* l = self.get()) {
+      RockerScript::release(&l->gameObject());
+      l->close();
+    }
     if (GameScript* g = GameScript::s_instance.get()) g->openDoor();
     if (UserData::getInstance()->getGuideStep() == GuideStep::FirstEnterGame) showMoveForwardGuide();
   });
@@ -123,7 +121,7 @@ void GameBuffLayer::onInvoke() {
 
 void GameBuffLayer::onCreated() {
   s_instance = ref<GameBuffLayer>();
-  setRockerEnable(false);
+  RockerScript::hold(&gameObject());
 }
 
 void GameBuffLayer::start() {

@@ -9,10 +9,6 @@ FH_REGISTER_COMPONENT(GameExitLayer)
 
 namespace {
 
-void setRockerEnable(bool enable) {
-  if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsEnable(enable);
-}
-
 void playClick() {
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/click_main_tab");
 }
@@ -27,8 +23,10 @@ void GameExitLayer::onClickCancel() {
   playClick();
   fh::Ref<GameExitLayer> self = ref<GameExitLayer>();
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
-    setRockerEnable(true);
-    if (GameExitLayer* l = self.get()) l->close();
+    GameExitLayer* l = self.get();
+    if (!l) return;
+    RockerScript::release(&l->gameObject());
+    l->close();
   });
 }
 
@@ -38,6 +36,7 @@ void GameExitLayer::onClickExit() {
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
     if (GameExitLayer* l = self.get()) {
       if (s_instance.get() == l) s_instance = {};
+      RockerScript::release(&l->gameObject());
       l->close();
     }
     if (GameScript* game = GameScript::s_instance.get()) game->gameResult();
@@ -47,6 +46,6 @@ void GameExitLayer::onClickExit() {
 void GameExitLayer::onCreated() { s_instance = ref<GameExitLayer>(); }
 
 void GameExitLayer::start() {
-  setRockerEnable(false);
+  RockerScript::hold(&gameObject());
   LayerManager::layerShowAni(gameObject().findChild("bg"));
 }

@@ -4,73 +4,19 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/prefab.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/battle/GameScript.h"
 #include "game/battle/HeroScript.h"
 #include "game/battle/RockerScript.h"
 #include "game/common/AtlasUtil.h"
 #include "game/common/AudioScript.h"
+#include "game/common/CommonUtil.h"
 #include "game/data/GameBuffEntity.h"
 #include "game/shell/LayerManager.h"
 
 FH_REGISTER_COMPONENT(GamePauseLayer)
-
-namespace {
-
-void setRockerEnable(bool enable) {
-  if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsEnable(enable);
-}
-
-void copyGraphic(const fh::Graphic& from, fh::Graphic& to) {
-  to.color = from.color;
-  to.raycastTarget = from.raycastTarget;
-}
-
-// A copy of an entry of the screen (rectangle, image, text and children): enough for demo_item.
-fh::GameObject* copyEntry(const fh::GameObject& src, fh::GameObject* parent, const std::string& name) {
-  fh::Ref<fh::GameObject> obj = fh::GameObject::create(name, parent);
-  if (const auto* srt = src.getComponent<fh::RectTransform>()) {
-    auto* rt = obj->addComponent<fh::RectTransform>();
-    rt->anchorMin = srt->anchorMin;
-    rt->anchorMax = srt->anchorMax;
-    rt->pivot = srt->pivot;
-    rt->sizeDelta = srt->sizeDelta;
-    rt->setAnchoredPosition(srt->anchoredPosition());
-  }
-  obj->transform().setLocalScale(src.transform().localScale());
-  if (const auto* simg = src.getComponent<fh::Image>()) {
-    auto* img = obj->addComponent<fh::Image>();
-    copyGraphic(*simg, *img);
-    img->type = simg->type;
-    img->fillMethod = simg->fillMethod;
-    img->fillAmount = simg->fillAmount;
-    img->fillFromEnd = simg->fillFromEnd;
-    img->setSprite(simg->spriteRef());
-  }
-  if (const auto* stext = src.getComponent<fh::Text>()) {
-    auto* text = obj->addComponent<fh::Text>();
-    copyGraphic(*stext, *text);
-    text->text = stext->text;
-    text->fontSize = stext->fontSize;
-    text->align = stext->align;
-    text->valign = stext->valign;
-    text->wrap = stext->wrap;
-    text->richText = stext->richText;
-    text->lineSpacing = stext->lineSpacing;
-    text->outlineWidth = stext->outlineWidth;
-    text->outlineColor = stext->outlineColor;
-    text->shadow = stext->shadow;
-    text->shadowColor = stext->shadowColor;
-    text->shadowOffset = stext->shadowOffset;
-  }
-  for (const auto& child : src.children())
-    if (child) copyEntry(*child, obj.get(), child->name());
-  return obj.get();
-}
-
-}  // namespace
 
 std::string GamePauseLayer::percentText(float value) {
   char buf[32];
@@ -88,13 +34,13 @@ void GamePauseLayer::onClickClose() {
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/click_main_tab");
   fh::Ref<fh::GameObject> self = gameObject().ref();
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
-    setRockerEnable(true);
+    RockerScript::release(self.get());
     fh::GameObject::destroy(self);
   });
 }
 
 void GamePauseLayer::start() {
-  setRockerEnable(false);
+  RockerScript::hold(&gameObject());
   LayerManager::layerShowAni(gameObject().findChild("bg"));
 
   GameScript* game = GameScript::s_instance.get();
@@ -111,7 +57,8 @@ void GamePauseLayer::start() {
   for (const GameBuffData* buff : me->buffList) {
     if (!buff) continue;
     // Named by place ("item0", "item1"...), so that each entry can be found by its path.
-    fh::GameObject* entry = copyEntry(*item, content, "item" + std::to_string(k++));
+    fh::Ref<fh::GameObject> entry = fh::Prefab::clone(*item, content);
+    entry->setName("item" + std::to_string(k++));
     listed += " " + std::to_string(buff->id);
     entry->setActive(true);
     if (auto* frame = entry->getComponent<fh::Image>())

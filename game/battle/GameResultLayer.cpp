@@ -3,17 +3,21 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "game/battle/GameScript.h"
 #include "game/battle/GameUIScript.h"
 #include "game/battle/HeroScript.h"
 #include "game/battle/RockerScript.h"
+#include "game/common/AtlasUtil.h"
 #include "game/common/AudioScript.h"
 #include "game/data/MapLevelEntity.h"
+#include "game/data/Tables.h"
 #include "game/data/UserData.h"
 #include "game/enemies/EnemyManager.h"
 #include "game/shell/Global.h"
 #include "game/shell/LayerManager.h"
+#include "game/shell/MainLayer.h"
 
 FH_REGISTER_COMPONENT(GameResultLayer)
 
@@ -22,11 +26,36 @@ void GameResultLayer::reflect(fh::Reflect<GameResultLayer>& r) {
       .field("Text_gold", &GameResultLayer::Text_gold)
       .field("Text_exp", &GameResultLayer::Text_exp)
       .readable("isPaid", [](const GameResultLayer& l) { return l.isPaid; })
+      .readable("isCleared", [](const GameResultLayer& l) { return l.isCleared; })
       .handler("onClickClose", &GameResultLayer::onClickClose);
 }
 
+namespace {
+
+// The two looks of the screen, on the parts its template has.
+void showOutcome(fh::GameObject& layer, bool cleared) {
+  if (fh::GameObject* rays = layer.findChild("rays")) rays->transform().setLocalScale(cleared ? 1.0f : 0.0f);
+  for (const char* star : {"bg/star_l", "bg/star_r"})
+    if (fh::GameObject* o = layer.findChild(star))
+      if (auto* img = o->getComponent<fh::Image>()) img->setSprite(AtlasUtil::getAtlas_main(), cleared ? "star_on" : "star_off");
+  if (fh::GameObject* title = layer.findChild("bg/title"))
+    if (auto* img = title->getComponent<fh::Image>()) img->setColor(cleared ? fh::Color{1, 1, 1, 1} : fh::Color{0.55f, 0.62f, 0.74f, 1});
+  if (fh::GameObject* o = layer.findChild("bg/outcome"))
+    if (auto* t = o->getComponent<fh::Text>()) {
+      t->setText(cleared ? "全部通关！" : "再接再厉");
+      t->setColor(cleared ? fh::Color{0.94f, 0.54f, 0, 1} : fh::Color{0.42f, 0.48f, 0.58f, 1});
+    }
+}
+
+}  // namespace
+
 void GameResultLayer::init(int theme, int level) {
   if (fh::Text* t = Text_level.get()) t->setText("关卡 " + std::to_string(level));
+  const MapData* map = MapEntity::getInstance()->getDataById(theme);
+  GameScript* battle = GameScript::s_instance.get();
+  HeroScript* hero = battle ? battle->myHeroScript.get() : nullptr;
+  isCleared = map && level >= map->allLevel && !(hero && hero->isDie);
+  showOutcome(gameObject(), isCleared);
 
   int gold = 0;
   int exp = 0;
@@ -67,15 +96,20 @@ void GameResultLayer::onClickClose() {
     if (GameUIScript* hud = GameUIScript::s_instance.get()) fh::GameObject::destroy(&hud->gameObject());
     if (GameScript* game = GameScript::s_instance.get()) fh::GameObject::destroy(&game->gameObject());
     EnemyManager::list.clear();
-    // TODO(menu): call enterMainLayer() on the shown menu once the menu screen exists.
-    if (!LayerManager::showLayer(LayerManager::Layer::MainLayer, true, false))
-      fh::log().error("GameResultLayer: the main menu could not be shown after the battle");
+    // Back to the menu, its music and its tutorial step; one menu however the close was reached.
+    if (!MainLayer::s_instance) {
+      fh::GameObject* shown = LayerManager::showLayer(LayerManager::Layer::MainLayer, true, false);
+      if (MainLayer* menu = shown ? shown->getComponent<MainLayer>() : nullptr)
+        menu->enterMainLayer();
+      else
+        fh::log().error("GameResultLayer: the main menu could not be shown after the battle");
+    }
     if (Global* root = Global::s_instance.get())
       if (fh::GameObject* mainWorld = root->mainWorld.get()) mainWorld->setActive(true);
   });
 }
 
 void GameResultLayer::start() {
-  if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsEnable(false);
+  RockerScript::hold(&gameObject());
   LayerManager::layerShowAni(gameObject().findChild("bg"));
 }

@@ -17,9 +17,12 @@ public:
   fh::Ref<fh::Text> Text_gold;
   fh::Ref<fh::Text> Text_exp;
   bool isPaid = false;     // the reward went into the profile (once per screen)
+  bool isCleared = false;  // every level of the theme was passed: the winner's look
   bool isClosing = false;  // the close button was used; later taps do nothing
 
-  // Called right after the screen is shown, with the theme and the highest level passed.
+  // Called right after the screen is shown, with the theme and the highest level passed. A full
+  // clear and a defeat (or an early exit) look apart: rays, lit stars and a gold banner for the
+  // one, no rays, grey stars and a cool banner for the other.
   void init(int theme, int level);
   void onClickClose();
 

@@ -1,11 +1,11 @@
 #include "game/battle/GameScript.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
 #include "engine/anim/Animator.h"
@@ -13,6 +13,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 #include "game/battle/CameraTrack.h"
 #include "game/battle/GameExitLayer.h"
 #include "game/battle/GameResultLayer.h"
@@ -28,7 +29,10 @@
 #include "game/enemies/EnemyManager.h"
 #include "game/enemies/EnemyScript.h"
 #include "game/enemies/MiniMapScript.h"
+#include "game/net/NetEventManager.h"
+#include "game/net/NetLog.h"
 #include "game/shell/Consts.h"
+#include "game/shell/DebugLayer.h"
 #include "game/shell/Global.h"
 #include "game/shell/GuideTalkLayer.h"
 #include "game/shell/LayerManager.h"
@@ -51,6 +55,7 @@ void GameScript::reflect(fh::Reflect<GameScript>& r) {
       .field("curMap", &GameScript::curMap)
       .readable("heroCount", [](const GameScript& g) { return static_cast<int>(g.heroList.size()); })
       .readable("isGameOver", [](const GameScript& g) { return g.isGameOver; })
+      .readable("badInputReason", [](const GameScript& g) { return g.badInputReason; })
       .handler("setGameStart", &GameScript::setGameStart)
       .handler("loadNextMap", &GameScript::loadNextMap)
       .handler("onInvoke_loadMapEnd", &GameScript::onInvoke_loadMapEnd)
@@ -62,10 +67,6 @@ void GameScript::reflect(fh::Reflect<GameScript>& r) {
 }
 
 namespace {
-
-void setRockerEnable(bool enable) {
-  if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsEnable(enable);
-}
 
 void setRockerShow(bool show) {
   if (RockerScript* rocker = RockerScript::s_instance.get()) rocker->setIsShow(show);
@@ -93,16 +94,6 @@ bool parseHighPoint(const std::string& text, fh::Vec3& out) {
   return true;
 }
 
-// The first living, not yet dying enemy of the list.
-EnemyScript* firstLivingEnemy() {
-  for (const auto& r : EnemyManager::list) {
-    fh::GameObject* obj = r.get();
-    if (!obj) continue;
-    if (EnemyScript* e = obj->getComponent<EnemyScript>(); e && !e->isDie) return e;
-  }
-  return nullptr;
-}
-
 bool anyEnemyAlive() {
   for (const auto& r : EnemyManager::list)
     if (r.get()) return true;
@@ -114,6 +105,8 @@ bool anyEnemyAlive() {
 std::string GameScript::mapPath(int theme, int map) {
   return "Prefabs/maps/map" + std::to_string(theme) + "/Scence" + std::to_string(map);
 }
+
+std::string GameScript::heroTemplatePath(int heroId) { return "Prefabs/Hero/Hero" + std::to_string(heroId); }
 
 bool GameScript::checkMap(fh::GameObject* map, const std::string& path) const {
   bool ok = true;
@@ -151,22 +144,17 @@ void GameScript::init(const std::vector<int32_t>& userList, const std::vector<in
   // 3. The heroes, in order.
   for (size_t i = 0; i < count; ++i) {
     const int heroId = heroIdList[i];
-    const std::string path = "Prefabs/Hero/Hero" + std::to_string(heroId);
+    const std::string path = heroTemplatePath(heroId);
     if (!HeroConfigEntity::getInstance()->getDataById(heroId)) {
-      fh::log().error("GameScript.init: hero id {} has no row in datas/hero; the battle cannot start", heroId);
-      endOnBadInput(0);
+      endOnBadInput(0, "hero id " + std::to_string(heroId) + " has no row in datas/hero");
       return;
     }
     fh::Ref<fh::GameObject> obj = fh::Prefab::instantiate(path, &gameObject());
     HeroScript* hero = obj ? obj->getComponent<HeroScript>() : nullptr;
     if (!hero) {
-      if (obj) {
-        fh::log().error("GameScript.init: hero template {} has no HeroScript; the battle cannot start", path);
-        fh::GameObject::destroy(obj);
-      } else {
-        fh::log().error("GameScript.init: no hero template {} for hero id {}; the battle cannot start", path, heroId);
-      }
-      endOnBadInput(0);
+      if (obj) fh::GameObject::destroy(obj);
+      endOnBadInput(0, obj ? "hero template " + path + " has no HeroScript"
+                           : "no hero template " + path + " for hero id " + std::to_string(heroId));
       return;
     }
     hero->init(userList[i], heroId);
@@ -175,20 +163,27 @@ void GameScript::init(const std::vector<int32_t>& userList, const std::vector<in
 
 void GameScript::setGameStart() {
   isStart = true;
+  // A battle whose progress will not be kept says so as it starts.
+  if (const std::string& warning = UserData::getInstance()->notSavingWarning; !warning.empty())
+    ToastScript::show(warning);
   if (UserData::getInstance()->getGuideStep() != GuideStep::FirstEnterGame) return;
-  setRockerEnable(false);
   fh::GameObject* layer = LayerManager::showLayer(LayerManager::Layer::GuideTalkLayer, true, false);
   GuideTalkLayer* talk = layer ? layer->getComponent<GuideTalkLayer>() : nullptr;
   if (!talk) {
     // Without the talk box the player must not be left without a joystick.
     fh::log().error("GameScript.setGameStart: the layer GuideTalkLayer could not be shown; tutorial text skipped");
-    setRockerEnable(true);
     return;
   }
-  talk->init({Consts::guide_tip_drag, Consts::guide_tip_raise}, [] { setRockerEnable(true); });
+  RockerScript::hold(layer);
+  fh::Ref<fh::GameObject> talkObj = layer->ref();
+  talk->init({Consts::guide_tip_drag, Consts::guide_tip_raise}, [talkObj] { RockerScript::release(talkObj.get()); });
 }
 
 void GameScript::loadNextMap() {
+  if (isGameOver) {
+    fh::log().info("GameScript.loadNextMap: the battle has ended; ignored");
+    return;
+  }
   // A second teleport request while the map changes would skip a level.
   if (isLoadMap) {
     fh::log().info("GameScript.loadNextMap: a map change is already running; ignored");
@@ -208,23 +203,21 @@ void GameScript::loadMap(int theme, int map) {
 
   // Check what the transition needs before anything is torn down.
   if (!fh::Prefab::load(path)) {
-    fh::log().error("GameScript.loadMap: no map template {} (theme {}, level {})", path, theme, map);
-    endOnBadInput(map - 1);
+    endOnBadInput(map - 1, "no map template " + path + " (theme " + std::to_string(theme) + ", level " +
+                               std::to_string(map) + ")");
     return;
   }
   fh::Vec3 highPoint;
   if (!first) {
     const MapLevelData* left = MapLevelEntity::getInstance()->getDataById(theme, map - 1);
     if (!left) {
-      fh::log().error("GameScript.loadMap: datas/mapLevel has no row for theme {} level {} (camareHighPoint)", theme,
-                      map - 1);
-      endOnBadInput(map - 1);
+      endOnBadInput(map - 1, "datas/mapLevel has no row for theme " + std::to_string(theme) + " level " +
+                                 std::to_string(map - 1) + " (camareHighPoint)");
       return;
     }
     if (!parseHighPoint(left->camareHighPoint, highPoint)) {
-      fh::log().error("GameScript.loadMap: datas/mapLevel row theme {} level {}: camareHighPoint '{}' is not x,y,z",
-                      theme, map - 1, left->camareHighPoint);
-      endOnBadInput(map - 1);
+      endOnBadInput(map - 1, "datas/mapLevel row theme " + std::to_string(theme) + " level " + std::to_string(map - 1) +
+                                 ": camareHighPoint '" + fh::textExcerpt(left->camareHighPoint) + "' is not x,y,z");
       return;
     }
   }
@@ -244,7 +237,7 @@ void GameScript::loadMap(int theme, int map) {
   if (first) {
     curMapObj = fh::Prefab::instantiate(path, &gameObject());
     if (!curMapObj || !checkMap(curMapObj.get(), path)) {
-      endOnBadInput(map - 1);
+      endOnBadInput(map - 1, "map " + path + " could not be built");
       return;
     }
     curEnemyParentTrans = curMapObj->findChild("enemys")->ref();
@@ -255,7 +248,7 @@ void GameScript::loadMap(int theme, int map) {
   // 3. The transition.
   isLoadMap = true;
   curEnemyParentTrans = {};
-  setRockerEnable(false);
+  RockerScript::hold(&gameObject());
   setMiniMapShow(false);
   for (size_t i = EnemyManager::list.size(); i-- > 0;) {
     fh::GameObject* obj = EnemyManager::list[i].get();
@@ -307,7 +300,7 @@ void GameScript::loadMap(int theme, int map) {
     }
     g->invoke("onInvoke_loadMapEnd", 0.5f);
     g->setStageDisplay();
-    if (!ok) g->endOnBadInput(map - 1);
+    if (!ok) g->endOnBadInput(map - 1, "map " + path + " could not be built");
   };
   auto fadeOut = [self, swapMap] {  // g.
     GameScript* g = self.get();
@@ -331,7 +324,7 @@ void GameScript::loadMap(int theme, int map) {
 
 void GameScript::onInvoke_loadMapEnd() {
   isLoadMap = false;
-  setRockerEnable(true);
+  RockerScript::release(&gameObject());
   setRockerShow(true);
   fh::GameObject* map = curMapObj.get();
   fh::GameObject* enemys = map ? map->findChild("enemys") : nullptr;
@@ -339,6 +332,8 @@ void GameScript::onInvoke_loadMapEnd() {
 }
 
 void GameScript::openDoor() {
+  // A buff picked behind the result screen opens nothing.
+  if (isGameOver) return;
   isOpenDooring = true;
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/openDoor");
   fh::GameObject* map = curMapObj.get();
@@ -381,7 +376,11 @@ void GameScript::heroRelive() {
 
 void GameScript::gameResult() { showResult(anyEnemyAlive() ? curMap - 1 : curMap); }
 
-void GameScript::endOnBadInput(int level) { showResult(level < 0 ? 0 : level); }
+void GameScript::endOnBadInput(int level, const std::string& reason) {
+  fh::log().error("GameScript: the battle cannot go on: {}", reason);
+  if (badInputReason.empty()) badInputReason = reason;
+  showResult(level < 0 ? 0 : level);
+}
 
 void GameScript::showResult(int level) {
   // A battle pays once: a later end (a death behind the result screen) is ignored.
@@ -390,6 +389,12 @@ void GameScript::showResult(int level) {
     return;
   }
   isGameOver = true;
+  // Behind the result nobody fights on: what was under way stops here.
+  for (const auto& h : heroScriptList)
+    if (HeroScript* hero = h.get()) hero->standStill();
+  for (const auto& e : EnemyManager::list)
+    if (fh::GameObject* obj = e.get())
+      if (EnemyScript* enemy = obj->getComponent<EnemyScript>()) enemy->standStill();
   if (GameExitLayer* exitLayer = GameExitLayer::s_instance.get()) fh::GameObject::destroy(&exitLayer->gameObject());
   fh::GameObject* layer = LayerManager::showLayer(LayerManager::Layer::GameResultLayer, false, false);
   GameResultLayer* result = layer ? layer->getComponent<GameResultLayer>() : nullptr;
@@ -402,57 +407,50 @@ void GameScript::showResult(int level) {
 }
 
 void GameScript::onNetEvent(const std::string& data) {
-  // The message classes are read here field by field.
-  nlohmann::json msg = nlohmann::json::parse(data, nullptr, false);
-  if (msg.is_discarded() || !msg.is_object()) {
-    fh::log().error("GameScript.onNetEvent: message is not a JSON object: {}", data);
+  // A message that is not what it claims is logged and dropped here; nothing of the battle changes.
+  S2CBaseData base;
+  std::string error;
+  nlohmann::json value;
+  if (!netjson::parseMessageJson(data, value, error) || !readMessage(value, base, error)) {
+    fh::log().error("GameScript.onNetEvent: message is not a JSON object: {} ({}) from {}", NetLog::shown(data), error,
+                    NetLog::serverName());
     return;
   }
-  const std::string tag = msg.value("Tag", std::string());
-  auto readList = [&msg, &data]() {
-    std::vector<BroadcastStateData> list;
-    auto it = msg.find("list");
-    if (it == msg.end() || !it->is_array()) return list;
-    for (const auto& e : *it) {
-      if (!e.is_object()) continue;
-      BroadcastStateData d;
-      try {
-        d.UserId = e.value("UserId", 0);
-        d.action = e.value("action", 0);
-        d.pos_x = e.value("pos_x", 0.0f);
-        d.pos_y = e.value("pos_y", 0.0f);
-        d.pos_z = e.value("pos_z", 0.0f);
-        d.rotate_y = e.value("rotate_y", 0.0f);
-      } catch (const nlohmann::json::exception& ex) {
-        fh::log().error("GameScript.onNetEvent: bad state entry ({}) in {}", ex.what(), data);
-        continue;
-      }
-      list.push_back(d);
-    }
-    return list;
+  auto readOrLog = [&](S2C_BroadcastState& msg) {
+    if (readMessage(value, msg, error)) return true;
+    fh::log().error("GameScript.onNetEvent: bad message ({}): {} from {}", error, NetLog::shown(data),
+                    NetLog::serverName());
+    return false;
   };
-  if (tag == "BroadcastState") {
+  using T = CSParam::NetTag;
+  const std::optional<T> tag = CSParam::tagFromName(base.Tag);
+  if (tag == T::BroadcastState) {
+    S2C_BroadcastState msg;
+    if (!readOrLog(msg)) return;
     if (beforeBroadcastTime != 0) ping = CommonUtil::jishi_end();
     beforeBroadcastTime = CommonUtil::jishi_start();
     const int self = UserData::getInstance()->getUserId();
-    for (const BroadcastStateData& d : readList())
+    for (const BroadcastStateData& d : msg.list)
       if (HeroScript* hero = getHeroById(d.UserId); hero && hero->userId != self) hero->broadcastState(d);
-  } else if (tag == "GameMode2Start") {
+  } else if (tag == T::GameMode2Start) {
     if (GameUIScript* hud = GameUIScript::s_instance.get())
       if (fh::GameObject* block = hud->touchBlock.get()) block->setActive(false);
     isStart = true;
-  } else if (tag == "GetUserState") {
-    for (const BroadcastStateData& d : readList())
+  } else if (tag == T::GetUserState) {
+    S2C_BroadcastState msg;
+    if (!readOrLog(msg)) return;
+    for (const BroadcastStateData& d : msg.list)
       if (HeroScript* hero = getHeroById(d.UserId)) hero->broadcastState(d);
-  } else if (tag == "EnterNextMap") {
+  } else if (tag == T::EnterNextMap) {
     loadNextMap();
   } else {
-    fh::log().info("未知tag，不予处理：{}", data);
+    fh::log().info("未知tag，不予处理：{}", NetLog::shown(data));
   }
 }
 
 void GameScript::refreshPing() {
-  // The debug panel and its ping text come with the shell's screens.
+  if (DebugLayer* panel = DebugLayer::s_instance.get())
+    if (fh::Text* text = panel->Text_ping.get()) text->setText("ping:" + std::to_string(ping));
 }
 
 void GameScript::setStageDisplay() {
@@ -478,7 +476,10 @@ void GameScript::onCreated() {
   if (AudioScript* audio = AudioScript::getInstance()) audio->stopMusic();
   s_instance = ref<GameScript>();
   if (Global* root = Global::s_instance.get()) root->camera_world = camera_world;
-  // The battle's server messages reach onNetEvent once the network client exists.
+  fh::Ref<GameScript> self = ref<GameScript>();
+  NetEventManager::addEvent(NetEventName::GameLayer, [self](const std::string& data) {
+    if (GameScript* game = self.get()) game->onNetEvent(data);
+  });
 }
 
 void GameScript::start() {
@@ -488,7 +489,7 @@ void GameScript::start() {
 
 void GameScript::checkDebugKeys() {
   if (fh::Input::getKeyDown("Q")) {
-    if (EnemyScript* e = firstLivingEnemy()) e->die(nullptr);
+    if (EnemyScript* e = EnemyManager::firstLivingEnemy()) e->die(nullptr);
     return;
   }
   HeroScript* me = myHeroScript.get();
@@ -523,18 +524,19 @@ void GameScript::checkLevelClear() {
     if (!LayerManager::showLayer(LayerManager::Layer::GameBuffLayer, false, false)) {
       // Without the buff choice nobody would open the door.
       fh::log().error("GameScript: the layer GameBuffLayer could not be shown after level {}; door opened", curMap);
-      setRockerEnable(true);
+      RockerScript::release(&gameObject());
       openDoor();
     }
   } else {
-    setRockerEnable(true);
+    RockerScript::release(&gameObject());
     openDoor();
   }
 }
 
 void GameScript::update() {
-  // Before the start (loading cover, two-player wait) nothing but walking happens.
-  if (!isStart) return;
+  // Before the start (loading cover, two-player wait) nothing but walking happens; after the
+  // result nothing at all.
+  if (!isFighting()) return;
   if (debugKeysEnabled) checkDebugKeys();
   checkLevelClear();
 }

@@ -11,21 +11,12 @@
 
 #include "engine/core/component.h"
 #include "engine/core/reflect.h"
+#include "game/net/protocol/Messages.h"
 
 namespace fh {
 class Camera;
 }
 class HeroScript;
-
-// One hero's relayed state in BroadcastState / GetUserState messages.
-struct BroadcastStateData {
-  int32_t UserId = 0;
-  int32_t action = 0;
-  float pos_x = 0.0f;
-  float pos_y = 0.0f;
-  float pos_z = 0.0f;
-  float rotate_y = 0.0f;  // degrees about the vertical axis
-};
 
 enum class GameMode : int32_t {
   Single = 0,  // one local hero
@@ -62,11 +53,19 @@ public:
   int cur_Theme = 1;  // current map theme
   int curMap = 1;     // current level within the theme, from 1
   int64_t beforeBroadcastTime = 0;  // stopwatch mark of the previous BroadcastState; 0 before
-  // The result has been shown: a battle pays once, a later end is ignored.
+  // The result has been shown: a battle pays once, a later end is ignored, and from then on
+  // nothing acts or is recorded (see isFighting).
   bool isGameOver = false;
+  // Why the battle could not start or go on (a broken template or table); empty when it plays.
+  std::string badInputReason;
   // Alpha the HUD's changeMapMask is driven to during a transition (kept when there is no mask).
   float changeMapMaskAlpha = 0.0f;
 
+  // "Prefabs/maps/map" + theme + "/Scence" + level.
+  static std::string mapPath(int theme, int map);
+  // The template of hero id n: "Prefabs/Hero/Hero" + n. The battle copies it whole; the main menu
+  // copies the same template for its preview hero and strips the battle parts.
+  static std::string heroTemplatePath(int heroId);
   // The i-th user plays the i-th hero id; loads theme 1 level 1 and spawns the heroes.
   void init(const std::vector<int32_t>& userList, const std::vector<int32_t>& heroIdList);
   void setGameStart();
@@ -75,6 +74,8 @@ public:
   void loadMap(int theme, int map);
   void onInvoke_loadMapEnd();
   void openDoor();
+  // Heroes and enemies act: the battle has started and its result is not up yet.
+  bool isFighting() const { return isStart && !isGameOver; }
   // Heroes enemies may target: alive and not hidden, in heroList order (valid until the next call).
   const std::vector<fh::GameObject*>& getCanBeHitHeroList() const;
   // The first hero whose userId matches; none when there is none.
@@ -94,12 +95,11 @@ public:
 
 private:
   mutable std::vector<fh::GameObject*> canBeHitHeroes_;  // getCanBeHitHeroList's answer
-  // "Prefabs/maps/map" + theme + "/Scence" + level.
-  static std::string mapPath(int theme, int map);
   // Checks that a copied map holds "enemys" and "map/door"; logs what is missing.
   bool checkMap(fh::GameObject* map, const std::string& path) const;
-  // A battle that cannot go on (broken template or table): the result, counting level.
-  void endOnBadInput(int level);
+  // A battle that cannot go on (broken template or table): logs the reason, keeps the first one
+  // in badInputReason and shows the result, counting level.
+  void endOnBadInput(int level, const std::string& reason);
   void showResult(int level);
   void setStageDisplay();
   void setMaskAlpha(float alpha);

@@ -1,9 +1,13 @@
 #include "game/battle/GameUIScript.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/prefab.h"
 #include "engine/input/input.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Screen.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
@@ -11,10 +15,12 @@
 #include "game/battle/GamePauseLayer.h"
 #include "game/battle/GameResultLayer.h"
 #include "game/battle/GameScript.h"
+#include "game/battle/HeroScript.h"
 #include "game/battle/ReliveLayer.h"
 #include "game/common/AudioScript.h"
 #include "game/common/CommonUtil.h"
 #include "game/common/RandomUtil.h"
+#include "game/data/LanguageManager.h"
 #include "game/data/Tables.h"
 #include "game/enemies/EnemyScript.h"
 #include "game/shell/Consts.h"
@@ -32,6 +38,7 @@ void GameUIScript::reflect(fh::Reflect<GameUIScript>& r) {
       .field("atkTargetJianTou", &GameUIScript::atkTargetJianTou)
       .field("curGuanQia", &GameUIScript::curGuanQia)
       .field("nextGuanQia", &GameUIScript::nextGuanQia)
+      .field("text_mapName", &GameUIScript::text_mapName)
       .handler("onClickBack", &GameUIScript::onClickBack)
       .handler("onClickPause", &GameUIScript::onClickPause)
       .handler("onClickSet", &GameUIScript::onClickSet);
@@ -41,84 +48,64 @@ namespace {
 
 fh::Color rgb255(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1}; }
 
-void setShown(fh::GameObject* obj, bool shown) {
-  if (obj) obj->transform().setLocalScale(shown ? 1.0f : 0.0f);
-}
-
 }  // namespace
-
-fh::Ref<fh::GameObject> GameUIScript::copyUiObject(fh::GameObject* src, fh::GameObject* parent) {
-  if (!src) return {};
-  fh::Ref<fh::GameObject> copy = fh::GameObject::create(src->name(), parent);
-  copy->setTag(src->tag());
-  copy->setLayer(src->layer());
-  if (auto* from = src->getComponent<fh::RectTransform>()) {
-    auto* to = copy->addComponent<fh::RectTransform>();
-    to->anchorMin = from->anchorMin;
-    to->anchorMax = from->anchorMax;
-    to->pivot = from->pivot;
-    to->sizeDelta = from->sizeDelta;
-  }
-  const fh::Transform& st = src->transform();
-  fh::Transform& ct = copy->transform();
-  ct.setLocalPosition(st.localPosition());
-  ct.setLocalRotation(st.localRotation());
-  ct.setLocalScale(st.localScale());
-  if (auto* from = src->getComponent<fh::Image>()) {
-    auto* to = copy->addComponent<fh::Image>();
-    to->color = from->color;
-    to->raycastTarget = from->raycastTarget;
-    to->atlas = from->atlas;
-    to->sprite = from->sprite;
-    to->type = from->type;
-    to->fillMethod = from->fillMethod;
-    to->fillAmount = from->fillAmount;
-    to->fillFromEnd = from->fillFromEnd;
-  }
-  if (auto* from = src->getComponent<fh::Text>()) {
-    auto* to = copy->addComponent<fh::Text>();
-    to->color = from->color;
-    to->raycastTarget = from->raycastTarget;
-    to->text = from->text;
-    to->fontSize = from->fontSize;
-    to->align = from->align;
-    to->valign = from->valign;
-    to->wrap = from->wrap;
-    to->richText = from->richText;
-    to->lineSpacing = from->lineSpacing;
-    to->outlineWidth = from->outlineWidth;
-    to->outlineColor = from->outlineColor;
-    to->shadow = from->shadow;
-    to->shadowColor = from->shadowColor;
-    to->shadowOffset = from->shadowOffset;
-  }
-  for (const auto& child : src->children()) {
-    fh::Ref<fh::GameObject> c = copyUiObject(child.get(), copy.get());
-    if (c && !child->activeSelf()) c->setActive(false);
-  }
-  return copy;
-}
 
 void GameUIScript::showMoveText(fh::GameObject* trans, const std::string& str, MoveTextType type) {
   if (!demo_damegeValue || !trans) return;
+  const float now = fh::Time::time();
+  floating_.erase(std::remove_if(floating_.begin(), floating_.end(), [](const FloatingText& f) { return !f.text; }),
+                  floating_.end());
+  const HeroScript* hero = trans->getComponent<HeroScript>();
+  const bool heal = type == MoveTextType::SuckBlood;
+  const bool rightSide = hero && heal;
+  char* end = nullptr;
+  const long number = std::strtol(str.c_str(), &end, 10);
+  const bool numeric = end && *end == '\0' && end != str.c_str();
+
+  // A life-steal trickle: a heal while the hero's last one still pops adds to its number.
+  if (hero && heal && numeric) {
+    for (FloatingText& f : floating_) {
+      if (f.target.get() != trans || !f.rightSide || now - f.born > 0.3f) continue;
+      f.heal += static_cast<int>(number);
+      if (auto* t = f.text->getComponent<fh::Text>()) t->setText(std::to_string(f.heal));
+      return;
+    }
+  }
+  int lane = 0;
+  for (const FloatingText& f : floating_)
+    if (f.target.get() == trans && f.rightSide == rightSide && now - f.born < 0.6f) ++lane;
+  lane %= 3;
+
   fh::GameObject* parent = damegeValueParent ? damegeValueParent.get() : &gameObject();
-  fh::Ref<fh::GameObject> obj = copyUiObject(demo_damegeValue.get(), parent);
+  fh::Ref<fh::GameObject> obj = fh::Prefab::clone(*demo_damegeValue, parent);
   if (!obj) return;
   obj->setActive(true);
   obj->transform().setLocalScale(0.0f);
+  floating_.push_back({trans->ref(), obj, rightSide, now, rightSide && numeric ? static_cast<int>(number) : 0});
 
+  // Over a hero the texts rise beside its bar, so that its own number stays readable; over
+  // anything else straight above, as the HUD always did.
+  fh::Vec2 offset{0, 100};
+  int spread = 50;
+  if (hero) {
+    offset = {rightSide ? 130.0f : -130.0f, 70};
+    spread = 20;
+  }
+  offset.y += 44.0f * static_cast<float>(lane);
   const fh::Camera* camera = Global::s_instance ? Global::s_instance->camera_world.get() : nullptr;
-  fh::Vec2 ui = CommonUtil::WorldPosToUI(camera, trans->transform().position()) + fh::Vec2{0, 100};
+  fh::Vec2 ui = CommonUtil::WorldPosToUI(camera, trans->transform().position()) + offset;
   obj->transform().setLocalPosition({ui.x, ui.y, 0});
 
-  float dx = static_cast<float>(RandomUtil::getRandom(-50, 50, 0));
+  float dx = static_cast<float>(RandomUtil::getRandom(-spread, spread, 0));
   fh::Tween::moveLocal(obj, fh::Vec3{dx, 100, 0}, 0.2f).setRelative().setEase(fh::Ease::Linear);
 
+  // A small heal (under 3 % of the hero's health) is written smaller.
+  const float size = hero && heal && numeric && number * 100 < 3L * std::max(1, hero->getAllHP()) ? 0.7f : 1.0f;
   fh::Ref<fh::GameObject> keep = obj;
   fh::Sequence::create()
-      .append(fh::Tween::scale(obj, 1.5f, 0.2f).setEase(fh::Ease::Linear))
-      .append(fh::Tween::scale(obj, 1.0f, 0.2f).setEase(fh::Ease::Linear))
-      .append(fh::Tween::scale(obj, 1.0f, 0.2f).setEase(fh::Ease::Linear))
+      .append(fh::Tween::scale(obj, 1.5f * size, 0.2f).setEase(fh::Ease::Linear))
+      .append(fh::Tween::scale(obj, 1.0f * size, 0.2f).setEase(fh::Ease::Linear))
+      .append(fh::Tween::scale(obj, 1.0f * size, 0.2f).setEase(fh::Ease::Linear))
       .appendCallback([keep] {
         if (keep) fh::GameObject::destroy(keep);
       });
@@ -127,7 +114,8 @@ void GameUIScript::showMoveText(fh::GameObject* trans, const std::string& str, M
   if (text) text->setText(str);
   switch (type) {
     case MoveTextType::Damage:
-      if (text) text->setColor(rgb255(255, 0, 0));
+      // Damage the hero takes reads apart from the damage it deals.
+      if (text) text->setColor(hero ? rgb255(255, 120, 40) : rgb255(255, 0, 0));
       break;
     case MoveTextType::BaoJi:
       if (text) text->setColor(rgb255(160, 0, 0));
@@ -148,17 +136,18 @@ void GameUIScript::setGuanQiaUI(int guanqia, fh::GameObject* trans) {
   const MapData* map = MapEntity::getInstance()->getDataById(theme);
   if (!map) fh::log().error("GameUILayer: no row for theme {} in datas/map", theme);
   int allLevel = map ? map->allLevel : 0;
-  if (guanqia <= 0 || guanqia > allLevel) {
-    setShown(trans, false);
-    return;
-  }
-  setShown(trans, true);
+  const bool shown = guanqia > 0 && guanqia <= allLevel;
+  CommonUtil::setShown(trans, shown);
+  // The arrow between the badges points at the next one: with nothing to point at it goes too.
+  if (trans == nextGuanQia.get())
+    if (fh::GameObject* holder = trans->parent()) CommonUtil::setShown(holder->findChild("arrow"), shown);
+  if (!shown) return;
   const MapLevelData* level = MapLevelEntity::getInstance()->getDataById(theme, guanqia);
   bool isBoss = level && level->isBoss == 1;
   fh::GameObject* text = trans->findChild("Text");
   fh::GameObject* icon = trans->findChild("icon_boss");
-  setShown(text, !isBoss);
-  setShown(icon, isBoss);
+  CommonUtil::setShown(text, !isBoss);
+  CommonUtil::setShown(icon, isBoss);
   if (!isBoss && text) {
     if (auto* t = text->getComponent<fh::Text>()) t->setText(std::to_string(guanqia));
   }
@@ -167,6 +156,20 @@ void GameUIScript::setGuanQiaUI(int guanqia, fh::GameObject* trans) {
 void GameUIScript::setGuanQia(int guanqia) {
   setGuanQiaUI(guanqia, curGuanQia.get());
   setGuanQiaUI(guanqia + 1, nextGuanQia.get());
+}
+
+float GameUIScript::barCeiling() const {
+  const fh::GameObject* top = gameObject().findChild("top");
+  const auto* rt = top ? top->getComponent<fh::RectTransform>() : nullptr;
+  if (!rt) return 1e9f;
+  return rt->canvasBounds().y - 30.0f;  // half a bar and a little air
+}
+
+void GameUIScript::showMapName() {
+  fh::Text* text = text_mapName.get();
+  if (!text) return;
+  const MapData* map = MapEntity::getInstance()->getDataById(GameScript::s_instance ? GameScript::s_instance->cur_Theme : 1);
+  text->setText(map ? LanguageManager::getValueByKey(map->name) : std::string());
 }
 
 void GameUIScript::setAtkTarget(fh::GameObject* enemy) {
@@ -226,14 +229,15 @@ void GameUIScript::update() {
   onClickBack();
 }
 
-void GameUIScript::onCreated() { s_instance = ref<GameUIScript>(); }
+void GameUIScript::onCreated() {
+  s_instance = ref<GameUIScript>();
+  LanguageManager::addListener(*this, [this] { showMapName(); });
+}
 
 void GameUIScript::start() {
+  showMapName();  // the battle is set up by now: its theme is known
   if (!Consts::isAdaptLiuHai) return;
-  int screenHeight = fh::Screen::height();
-  if (screenHeight <= 0) return;
-  int safeHeight = screenHeight - fh::Screen::safeAreaTop();
-  float a = static_cast<float>(screenHeight - safeHeight) * (1560.0f / static_cast<float>(screenHeight));
+  const float a = CommonUtil::notchHeightInCanvas();
   if (a <= 0) return;
   fh::GameObject* top = gameObject().findChild("top");
   auto* rt = top ? top->getComponent<fh::RectTransform>() : nullptr;

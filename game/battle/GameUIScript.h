@@ -6,12 +6,14 @@
 // Object references: where a field stands for a transform it holds the object carrying it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/shell/LayerBase.h"
 
 namespace fh {
 class Image;
-}
+class Text;
+}  // namespace fh
 
 // Style of a floating combat text.
 enum class MoveTextType : int32_t {
@@ -35,20 +37,23 @@ public:
   fh::Ref<fh::GameObject> atkTargetJianTou;   // marker over the local hero's target
   fh::Ref<fh::GameObject> curGuanQia;         // badge of the current level ("Text", "icon_boss")
   fh::Ref<fh::GameObject> nextGuanQia;        // badge of the next level
+  fh::Ref<fh::Text> text_mapName;             // the theme's name under the badges
 
-  // A floating text over the world position of trans; lives 0.6 s.
+  // A floating text over the world position of trans; lives 0.6 s. Over a hero, heals rise to
+  // the right of its health bar and hits to the left (hits taken in their own colour), small heals
+  // in smaller type, and a heal coming while the last one still pops adds to its number; texts
+  // over the same character at the same time take lanes one above the other.
   void showMoveText(fh::GameObject* trans, const std::string& str, MoveTextType type);
   // Level number or boss icon of level guanqia of the current theme on badge trans; hidden when
   // guanqia is 0 or below or beyond the theme's last level.
   void setGuanQiaUI(int guanqia, fh::GameObject* trans);
   void setGuanQia(int guanqia);
+  // The highest canvas y an enemy's health bar may take: just below the top bar, so that a bar
+  // over a boss near the far end of the room is never hidden under it. No limit without "top".
+  float barCeiling() const;
   // Marker over the enemy's health bar; none hides it.
   void setAtkTarget(fh::GameObject* enemy);
   void setTouchBlockIsShow(bool isShow);
-
-  // A copy of a UI object (rectangle, image, text, children) under parent, for the templates
-  // kept in the HUD (floating text, mini-map dot). Active, whatever the original's state.
-  static fh::Ref<fh::GameObject> copyUiObject(fh::GameObject* src, fh::GameObject* parent);
 
   void onClickBack();
   void onClickPause();
@@ -59,10 +64,21 @@ public:
   bool isPopupOpen() const;
 
   void onCreated() override;
-  // Grows "top" by the notch height when notch adaptation is on.
+  // Shows the theme's name; grows "top" by the notch height when notch adaptation is on.
   void start() override;
   // Desktop: Escape asks to leave the battle, as the back button does, unless a popup is up.
   void update() override;
 
   static void reflect(fh::Reflect<GameUIScript>& r);
+
+private:
+  struct FloatingText {
+    fh::Ref<fh::GameObject> target;
+    fh::Ref<fh::GameObject> text;
+    bool rightSide = false;  // heals over a hero
+    float born = 0;          // game time
+    int heal = 0;            // the number of a heal text, for adding to it
+  };
+  std::vector<FloatingText> floating_;
+  void showMapName();
 };

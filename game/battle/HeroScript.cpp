@@ -34,6 +34,8 @@
 #include "game/data/WeaponEntity.h"
 #include "game/enemies/EnemyManager.h"
 #include "game/enemies/MiniMapScript.h"
+#include "game/net/NetSettings.h"
+#include "game/net/Socket_C.h"
 #include "game/shell/Global.h"
 #include "game/shell/ToastScript.h"
 
@@ -75,6 +77,17 @@ void showMoveText(fh::GameObject* over, const std::string& text, MoveTextType ty
 
 void playSound(const std::string& path) {
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound(path);
+}
+
+// The battle has started and its result is not up (a hero without a battle, in tests, acts).
+bool battleRuns() {
+  const GameScript* game = GameScript::s_instance.get();
+  return !game || game->isFighting();
+}
+
+bool battleOver() {
+  const GameScript* game = GameScript::s_instance.get();
+  return game && game->isGameOver;
 }
 
 bool rollChance(float chance) {
@@ -244,7 +257,7 @@ fh::GameObject* HeroScript::getCanAtkEnemy() const {
 bool HeroScript::checkIsBaoJi() const { return rollChance(baoJiLv); }
 
 void HeroScript::hit(int damage) {
-  if (isWuDi || isDie) return;
+  if (isWuDi || isDie || battleOver()) return;
   if (rollChance(resistDamage)) {
     showMoveText(&gameObject(), "免疫", MoveTextType::ResistDamage);
     return;
@@ -303,6 +316,7 @@ void HeroScript::damageEnemy(int damage) {
 }
 
 void HeroScript::killEnemy() {
+  if (battleOver()) return;
   UserData::getInstance()->addKillEnemy(1);
   const int heal = static_cast<int>(killEnemyAddHP * static_cast<float>(getAllHP()));
   if (heal < 1) return;
@@ -388,7 +402,7 @@ void HeroScript::setBloodIsShow(bool isShow) {
 }
 
 void HeroScript::onRockerMove(float angle) {
-  if (isDie || !isSelf) return;
+  if (isDie || !isSelf || battleOver()) return;
   if (HeroActionBase* action = heroActionBase.get(); action && action->isSkilling) return;
   run(angle, true);
 }
@@ -396,6 +410,12 @@ void HeroScript::onRockerMove(float angle) {
 void HeroScript::onRockerMoveEnd() {
   if (isDie) return;
   tween_moveRotate.kill();
+  // Before the start (and after the result) letting go only stops the hero: no attack, no skill.
+  if (!battleRuns()) {
+    if (heroAction != HeroAction::Idle)
+      if (HeroActionBase* action = heroActionBase.get()) action->idle();
+    return;
+  }
   checkAtk(false);
   // The assassin's mana is its stealth gauge, not a skill.
   if (heroConfigData && heroConfigData->type != static_cast<int>(HeroType::Assassin) &&
@@ -445,10 +465,90 @@ void HeroScript::useSkill() {
   action->skill();
 }
 
-// The other player's states come with the online client, which this build does not contain.
-void HeroScript::broadcastState(const BroadcastStateData&) {}
+void HeroScript::broadcastState(const BroadcastStateData& entry) {
+  const fh::Vec3 to{entry.pos_x, entry.pos_y, entry.pos_z};
+  const float d = CommonUtil::TwoPointDistance3D(transform().position(), to);
+  // The previous glide stops where it is (killed rather than paused, so none piles up).
+  tween_move.kill();
+  tween_rotate.kill();
+  float t = std::clamp(d * 0.2f, 0.05f, 0.1f);
+  const float dt = fh::Time::deltaTime();
+  if (dt > 0) t = t / (dt * 60.0f);
+  tween_rotate = fh::Tween::rotate(gameObject(), fh::Vec3{0, entry.rotate_y, 0}, t).setEase(fh::Ease::Linear);
+  fh::Ref<HeroScript> self = ref<HeroScript>();
+  const int action = entry.action;
+  tween_move = fh::Tween::move(gameObject(), to, t).setEase(fh::Ease::Linear).onComplete([self, action] {
+    HeroScript* hero = self.get();
+    if (!hero) return;
+    if (action == static_cast<int>(HeroAction::Attack) || action == static_cast<int>(HeroAction::Idle))
+      hero->onRockerMoveEnd();
+  });
+  if (HeroActionBase* a = heroActionBase.get()) a->run();
+}
+
+void HeroScript::submitState() {
+  if (!NetSettings::isOnline || !isSelf) return;
+  GameScript* game = GameScript::s_instance.get();
+  if (!game || game->gameMode != GameMode::Double) return;
+  C2S_SubmitState message;
+  message.UserId = userId;
+  message.action = static_cast<int32_t>(heroAction);
+  const fh::Vec3 p = transform().position();
+  message.pos_x = p.x;
+  message.pos_y = p.y;
+  message.pos_z = p.z;
+  message.rotate_y = transform().eulerAngles().y;
+  Socket_C::getInstance()->Send(message, false);
+}
+
+void HeroScript::submitStateWhenDue() {
+  if (!NetSettings::isOnline || !isSelf) return;
+  submitStateTime += fh::Time::deltaTime();
+  if (hasSubmittedState && heroAction == submittedAction && submitStateTime < kSubmitStatePeriod) return;
+  submitState();
+  submitStateTime = 0.0f;
+  submittedAction = heroAction;
+  hasSubmittedState = true;
+}
 
 void HeroScript::onFootStep() { playSound("Audios/footStep"); }
+
+void HeroScript::dressSkin(fh::GameObject& hero, int heroId) {
+  const SkinData* skin = skinInUse(heroId);
+  if (!skin) return;
+  fh::GameObject* skinObj = hero.findChild("skin");
+  fh::MeshRenderer* renderer = skinObj ? skinObj->getComponent<fh::MeshRenderer>() : nullptr;
+  if (renderer) renderer->setMaterial("Materials/" + skin->material);
+  else fh::log().error("HeroScript.dressSkin: hero '{}' has no child \"skin\" with a MeshRenderer", hero.name());
+}
+
+void HeroScript::showWeapon(fh::GameObject& hero, int weaponId) {
+  auto* bind = hero.getComponent<BindObj>();
+  if (!bind) return;
+  const std::string shown = "Weapons_" + std::to_string(weaponId);
+  for (const auto& point : bind->weaponPointList) {
+    fh::GameObject* mount = point.get();
+    if (!mount) continue;
+    for (const auto& weapon : mount->children()) {
+      const bool inUse = weapon->name() == shown;
+      weapon->transform().setLocalScale(inUse ? 1.0f : 0.0f);
+      fh::GameObject* effect = weapon->findChild("effect");
+      fh::ParticleSystem* particles = effect ? effect->getComponent<fh::ParticleSystem>() : nullptr;
+      if (!particles) continue;
+      if (inUse) particles->play();
+      else particles->stop(true);
+    }
+  }
+}
+
+void HeroScript::standStill() {
+  tween_moveRotate.kill();
+  if (isDie) return;
+  if (HeroActionBase* action = heroActionBase.get()) {
+    action->isSkilling = false;
+    action->idle();
+  }
+}
 
 void HeroScript::start() {
   fh::GameObject& obj = gameObject();
@@ -456,6 +556,12 @@ void HeroScript::start() {
   if (fh::GameObject* blood = obj.findChild("blood")) blood_point = blood->ref();
   // A copy that was never set up (no init, or an unknown hero id) has no bar, skin or weapon.
   if (!heroConfigData) return;
+  if (!blood_point) {
+    // A broken template: said once, then the bar falls back to a place above the feet.
+    const std::string text = obj.name() + "  blood_point为空";
+    fh::log().error("HeroScript: {}", text);
+    ToastScript::show(text);
+  }
 
   GameUIScript* hud = GameUIScript::s_instance.get();
   if (hud && hud->bloods_trans) {
@@ -472,53 +578,34 @@ void HeroScript::start() {
     }
   }
 
-  if (const SkinData* skin = skinInUse(heroId)) {
-    fh::GameObject* skinObj = obj.findChild("skin");
-    fh::MeshRenderer* renderer = skinObj ? skinObj->getComponent<fh::MeshRenderer>() : nullptr;
-    if (renderer) renderer->setMaterial("Materials/" + skin->material);
-    else fh::log().error("HeroScript.start: hero '{}' has no child \"skin\" with a MeshRenderer", obj.name());
-  }
-
+  dressSkin(obj, heroId);
   weaponId = UserData::getInstance()->getHeroCurUseWeapon(heroId);
-  if (auto* bind = obj.getComponent<BindObj>()) {
-    const std::string shown = "Weapons_" + std::to_string(weaponId);
-    for (const auto& point : bind->weaponPointList) {
-      fh::GameObject* mount = point.get();
-      if (!mount) continue;
-      for (const auto& weapon : mount->children()) {
-        const bool inUse = weapon->name() == shown;
-        weapon->transform().setLocalScale(inUse ? 1.0f : 0.0f);
-        fh::GameObject* effect = weapon->findChild("effect");
-        fh::ParticleSystem* particles = effect ? effect->getComponent<fh::ParticleSystem>() : nullptr;
-        if (!particles) continue;
-        if (inUse) particles->play();
-        else particles->stop(true);
-      }
-    }
-  }
+  showWeapon(obj, weaponId);
 
   if (MiniMapScript* miniMap = MiniMapScript::s_instance.get()) miniMap->addTarget(&obj);
 }
 
 void HeroScript::update() {
   GameScript* game = GameScript::s_instance.get();
-  if (!game || !game->isStart || isDie) return;
+  if (!game || !game->isFighting()) return;
+  if (game->gameMode == GameMode::Double) submitStateWhenDue();
+  if (isDie) return;
 
   // 1. The health bar follows the hero on the HUD.
   Global* root = Global::s_instance.get();
   fh::Camera* camera = root ? root->camera_world.get() : nullptr;
   fh::GameObject* bar = blood_trans.get();
+  // The local hero's bar is drawn over the enemies' bars that come near it.
+  if (bar && isSelf) bar->setAsLastSibling();
   if (fh::GameObject* anchor = blood_point.get()) {
     if (bar && camera) {
       const fh::Vec2 p = CommonUtil::WorldPosToUI(camera, anchor->transform().position());
       bar->transform().setLocalPosition({p.x, p.y, 0});
     }
-  } else {
-    if (bar && camera) {
-      const fh::Vec2 p = CommonUtil::WorldPosToUI(camera, transform().position());
-      bar->transform().setLocalPosition({p.x, p.y + 100.0f, 0});
-    }
-    ToastScript::show(gameObject().name() + "  blood_point为空");
+  } else if (bar && camera) {
+    // No anchor (said once at the start): the bar sits 100 units above the hero's feet.
+    const fh::Vec2 p = CommonUtil::WorldPosToUI(camera, transform().position());
+    bar->transform().setLocalPosition({p.x, p.y + 100.0f, 0});
   }
 
   // 2. The local hero's target, and its marker on the HUD.
@@ -531,14 +618,14 @@ void HeroScript::update() {
   // 3. Mana.
   if (HeroActionBase* action = heroActionBase.get()) action->base_update();
 
-  // 4. Falling: a fixed step per frame. A hero that has left the world (through a gap in a map)
-  // dies as an enemy would, so the battle goes on to the revive and result screens instead of
-  // waiting for ever.
+  // 4. Falling: a fixed step per frame. A hero that has fallen out of the world (through a gap in
+  // a map, below -100) dies as an enemy would, so the battle goes on to its end instead of
+  // waiting for ever. Above the floor there is nothing to die of: a hero up high falls back.
   if (!game->isLoadMap) {
     if (fh::CharacterController* controller = character.get(); controller && !controller->isGrounded()) {
       controller->move({0, -10, 0});
       const float y = transform().position().y;
-      if ((y < -100 || y > 100) && !isDie) {
+      if (y < -100 && !isDie) {
         fh::log().warn("HeroScript: '{}' left the world at height {}; it dies", gameObject().name(), y);
         changeHPShield(-hpShield);
         changeBlood(-cur_hp);
@@ -554,14 +641,15 @@ void HeroScript::update() {
 void HeroScript::onControllerColliderHit(const fh::ControllerHit& contact) {
   if (!contact.collider || !contact.gameObject().compareTag("TP")) return;
   GameScript* game = GameScript::s_instance.get();
-  if (!game) return;
+  if (!game || game->isGameOver) return;
   if (game->gameMode == GameMode::Single) {
     contact.collider->setEnabled(false);
     game->loadNextMap();
   } else if (!isTouchTP) {
     isTouchTP = true;
-    // The next-map request goes to the game server, a client this build does not contain.
-    fh::log().warn("HeroScript: no game server connection, next-map request for user {} not sent",
-                   UserData::getInstance()->getUserId());
+    // The server moves both players on; once per map.
+    C2S_EnterNextMap message;
+    message.UserId = UserData::getInstance()->getUserId();
+    Socket_C::getInstance()->Send(message, false);
   }
 }

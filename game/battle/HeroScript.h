@@ -13,6 +13,7 @@
 #include "engine/tween/Tween.h"
 #include "game/battle/HeroActionBase.h"
 #include "game/data/UserData.h"
+#include "game/net/protocol/Messages.h"
 
 namespace fh {
 class Animator;
@@ -22,7 +23,6 @@ struct ControllerHit;
 struct HeroConfigData;
 struct HeroLevelData;
 struct GameBuffData;
-struct BroadcastStateData;
 class BloodBar;
 
 // Talent bonuses, fixed at set-up and raised by some battle buffs.
@@ -88,6 +88,11 @@ public:
   bool isWuDi = false;            // invulnerable
   // Product of (1 + value) over the AddResumeMPSpeed buffs picked: the mana gain factor.
   float resumeMPRate = 1.0f;
+  // Online mode: the local hero's state goes out this often, and at once when its action changes.
+  static constexpr float kSubmitStatePeriod = 0.1f;
+  float submitStateTime = 0.0f;                  // since the last submission
+  HeroAction submittedAction = HeroAction::Idle;  // the action last submitted
+  bool hasSubmittedState = false;
 
   void init(int userId, int heroId);
   // Talent bonus of one stat for this hero (0 without a talent row).
@@ -134,14 +139,29 @@ public:
   void useSkill();
   // Replays the other player's reported state (two-player mode).
   void broadcastState(const BroadcastStateData& entry);
-  void submitState() {}
+  // Nothing as shipped. In the online mode the local hero of a two-player battle sends its state
+  // (C2S_SubmitState), so that the other player sees it move.
+  void submitState();
   // Run clip event: footstep sound.
   void onFootStep();
+  // The battle has ended: the turn and the action under way stop and the hero stands idle.
+  void standStill();
+
+  // Dress a hero object, in battle or on the menu's stage: the skin's material in use by heroId
+  // on the child "skin", and of every weapon mount of its BindObj only "Weapons_" + weaponId shown
+  // (with its "effect" particles playing; the others hidden and stopped).
+  static void dressSkin(fh::GameObject& hero, int heroId);
+  static void showWeapon(fh::GameObject& hero, int weaponId);
 
   void start() override;
   void update() override;
   // The teleport ("TP") touched by the character controller.
   void onControllerColliderHit(const fh::ControllerHit& contact) override;
+
+private:
+  void submitStateWhenDue();
+
+public:
 
   static void reflect(fh::Reflect<HeroScript>& r);
 };

@@ -1,9 +1,11 @@
 #include "game/battle/ReliveLayer.h"
 
 #include "game/battle/GameScript.h"
+#include "game/battle/RockerScript.h"
 #include "game/common/AudioScript.h"
 #include "game/data/LanguageManager.h"
 #include "game/platform/AdUtil.h"
+#include "game/shell/LayerManager.h"
 #include "game/shell/ToastScript.h"
 
 FH_REGISTER_COMPONENT(ReliveLayer)
@@ -26,9 +28,13 @@ void ReliveLayer::onClickYes() {
   const bool shown = AdUtil::showVideoAd(
       &gameObject(),
       [self](bool watched) {
-        if (!watched) return;
-        fh::GameObject::destroy(self);
-        if (GameScript* game = GameScript::s_instance.get()) game->heroRelive();
+        fh::GameObject* obj = self.get();
+        if (!watched || !obj) return;
+        LayerManager::layerCloseAni(obj->findChild("bg"), [self] {
+          RockerScript::release(self.get());
+          fh::GameObject::destroy(self);
+          if (GameScript* game = GameScript::s_instance.get()) game->heroRelive();
+        });
       },
       "复活");
   if (!shown) ToastScript::show(LanguageManager::getValueByKey("no_ad"));
@@ -36,6 +42,15 @@ void ReliveLayer::onClickYes() {
 
 void ReliveLayer::onClickNo() {
   playClick();
-  fh::GameObject::destroy(&gameObject());
-  if (GameScript* game = GameScript::s_instance.get()) game->gameResult();
+  fh::Ref<fh::GameObject> self = gameObject().ref();
+  LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
+    RockerScript::release(self.get());
+    fh::GameObject::destroy(self);
+    if (GameScript* game = GameScript::s_instance.get()) game->gameResult();
+  });
+}
+
+void ReliveLayer::start() {
+  RockerScript::hold(&gameObject());
+  LayerManager::layerShowAni(gameObject().findChild("bg"));
 }

@@ -1,5 +1,6 @@
 #include "game/battle/RockerScript.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/input/input.h"
@@ -38,6 +39,33 @@ void RockerScript::setIsEnable(bool enable) {
   m_isStartMove = false;
   gameObject().transform().setPosition(m_rockerInitPos);
   if (onMoveEnd) onMoveEnd();
+}
+
+void RockerScript::hold(fh::GameObject* by) {
+  RockerScript* rocker = s_instance.get();
+  if (!rocker || !by) return;
+  auto& h = rocker->holders_;
+  if (std::find_if(h.begin(), h.end(), [by](const fh::Ref<fh::GameObject>& r) { return r.get() == by; }) == h.end())
+    h.push_back(by->ref());
+  rocker->setIsEnable(false);
+}
+
+void RockerScript::release(fh::GameObject* by) {
+  RockerScript* rocker = s_instance.get();
+  if (!rocker) return;
+  auto& h = rocker->holders_;
+  const bool held = !h.empty();
+  h.erase(std::remove_if(h.begin(), h.end(), [by](const fh::Ref<fh::GameObject>& r) { return !r || r.get() == by; }),
+          h.end());
+  // A release with nothing held is the battle's plain "enable" (a level cleared).
+  if (h.empty() && (held || by)) rocker->setIsEnable(true);
+}
+
+void RockerScript::forgetGoneHolders() {
+  if (holders_.empty()) return;
+  holders_.erase(std::remove_if(holders_.begin(), holders_.end(), [](const fh::Ref<fh::GameObject>& r) { return !r; }),
+                 holders_.end());
+  if (holders_.empty()) setIsEnable(true);
 }
 
 void RockerScript::setIsShow(bool isShow) {
@@ -82,6 +110,7 @@ void RockerScript::start() {
 }
 
 void RockerScript::update() {
+  forgetGoneHolders();
   if (!isEnable) return;
   fh::GameObject* canvas = Global::s_instance ? Global::s_instance->canvas.get() : nullptr;
   fh::Vec2 ui = CommonUtil::getCurMousePosToUI(canvas);
@@ -122,18 +151,11 @@ void RockerScript::update() {
       float k = (W.y - B.y) / (W.x - B.x);
       float dx = std::fabs(std::cos(std::atan(k)) * m_bgRadius);
       float dy = std::fabs(std::sin(std::atan(k)) * m_bgRadius);
-      bool left = W.x < B.x;
-      bool above = W.y > B.y;
-      bool below = W.y < B.y;
-      float sx = 1, sy = 1;
-      if (left && above) {
-        sx = -1;
-      } else if (left && below) {
-        sx = -1;
-        sy = -1;
-      } else if (!left && W.x > B.x && below) {
-        sy = -1;
-      }
+      // The knob's quarter is the finger's: left of the base is -x, below it -y. (Taken as
+      // four quarters with "every other case" up and right, a finger exactly below the base or
+      // level to its left would steer the opposite way.)
+      const float sx = W.x < B.x ? -1.0f : 1.0f;
+      const float sy = W.y < B.y ? -1.0f : 1.0f;
       m_ball->transform().setLocalPosition({sx * dx, sy * dy, 0});
     }
     fh::Vec3 bgLocal = m_bg ? m_bg->transform().localPosition() : fh::Vec3{};

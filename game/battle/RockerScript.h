@@ -6,6 +6,7 @@
 // disable it. Beside the pointer, arrow keys, WASD and a gamepad's left stick steer as a drag
 // at their bearing would; letting go of them is a release.
 #include <functional>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -31,6 +32,15 @@ public:
 
   // Disabling during a drag ends it as a release does.
   void setIsEnable(bool enable);
+
+  // Screens and the battle that must keep the hero still hold the joystick, each by its own
+  // object: it reads no input while any holder is still there, and reads again when the last one
+  // has let go or has been destroyed. So a popup closing over another one does not give the
+  // stick back early. Both do nothing without a joystick; release(nullptr) only forgets holders
+  // that are gone.
+  static void hold(fh::GameObject* by);
+  static void release(fh::GameObject* by);
+  size_t holderCount() const { return holders_.size(); }
   // Local scale (1, 1, 1) or (0, 1, 1); hiding does not disable.
   void setIsShow(bool isShow);
   // Compass bearing of the knob (0 up, 90 right); 0 inside the dead zone.
@@ -44,4 +54,9 @@ public:
   void update() override;
 
   static void reflect(fh::Reflect<RockerScript>& r);
+
+private:
+  std::vector<fh::Ref<fh::GameObject>> holders_;
+  // Drops holders that are gone; enables the joystick when that leaves none.
+  void forgetGoneHolders();
 };

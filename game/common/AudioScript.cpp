@@ -18,6 +18,16 @@ void AudioScript::reflect(fh::Reflect<AudioScript>& r) {
       .field("isOpenMusic", &AudioScript::isOpenMusic)
       .field("isOpenSound", &AudioScript::isOpenSound)
       .readable("soundPlayerCount", [](const AudioScript& a) { return static_cast<int>(a.m_soundPlayer.size()); })
+      .readable("musicPlaying",
+                [](const AudioScript& a) {
+                  fh::AudioSource* player = a.m_musicPlayer.get();
+                  return player != nullptr && player->isPlaying();
+                })
+      .readable("musicClip",
+                [](const AudioScript& a) {
+                  fh::AudioSource* player = a.m_musicPlayer.get();
+                  return player && player->clip() ? player->clip()->name() : std::string();
+                })
       .handler("playSound_btn", &AudioScript::playSound_btn)
       .handler("playSound", &AudioScript::playSound)
       .handler("stopMusic", &AudioScript::stopMusic)
@@ -71,18 +81,25 @@ void AudioScript::toast(const std::string& text) {
   }
 }
 
+std::shared_ptr<fh::AudioClip> AudioScript::loadClip(const std::string& path, const char* failure) {
+  const std::string text = failure + path;
+  if (missingClips_.count(text)) return nullptr;
+  auto clip = fh::AudioClip::load(path);
+  if (!clip) {
+    missingClips_.insert(text);
+    fh::log().error("{}", text);
+    toast(text);
+  }
+  return clip;
+}
+
 void AudioScript::playMusic(const std::string& audioPath, bool isLoop) {
   if (!isOpenMusic) return;
   fh::AudioSource* player = m_musicPlayer.get();
   if (!player) return;
   if (player->isPlaying()) player->stop();
-  auto clip = fh::AudioClip::load(audioPath);
-  if (!clip) {
-    const std::string text = "加载音乐失败:" + audioPath;
-    fh::log().error("{}", text);
-    toast(text);
-    return;
-  }
+  auto clip = loadClip(audioPath, "加载音乐失败:");
+  if (!clip) return;
   player->setClip(std::move(clip));
   player->play();
   player->setLoop(isLoop);
@@ -131,13 +148,8 @@ void AudioScript::playSound(const std::string& audioPath) {
     player = addPlayer("soundPlayer", false, m_soundVolume);
     m_soundPlayer.push_back(player->ref<fh::AudioSource>());
   }
-  auto clip = fh::AudioClip::load(audioPath);
-  if (!clip) {
-    const std::string text = "加载音效失败:" + audioPath;
-    fh::log().error("{}", text);
-    toast(text);
-    return;
-  }
+  auto clip = loadClip(audioPath, "加载音效失败:");
+  if (!clip) return;
   player->setClip(std::move(clip));
   player->play();
 }

@@ -4,7 +4,9 @@
 // ("MusicVolume", "SoundVolume"); the on/off switches are copied from the player profile when
 // the service is made. Main thread only.
 #include <functional>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -60,7 +62,14 @@ private:
   static inline std::function<bool()> s_soundSwitch;
   static inline std::function<bool()> s_musicSwitch;
 
+  // Clips that could not be loaded (as music or as an effect, by their failure text): each is
+  // logged and toasted once, then skipped quietly.
+  std::unordered_set<std::string> missingClips_;
+
   void init();
   fh::AudioSource* addPlayer(const std::string& childName, bool isLoop, float volume);
   static void toast(const std::string& text);
+  // The clip at path, or none; the first failure for a path says so ("加载音乐失败:" or
+  // "加载音效失败:" with the path, logged and toasted), later ones are silent.
+  std::shared_ptr<fh::AudioClip> loadClip(const std::string& path, const char* failure);
 };

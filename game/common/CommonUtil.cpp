@@ -2,6 +2,10 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/ui/UiSpace.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 
 #include <chrono>
 #include <cmath>
@@ -11,14 +15,16 @@
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
+#include "engine/render/Screen.h"
 
 namespace {
 
 using SystemClock = std::chrono::system_clock;
 
-// The float text shown to players: at most 7 significant digits, shortest form, always written
-// out in fixed point. An exponent form ("1E-05") would make the decimal cutting meaningless.
-std::string floatText(float num) {
+}  // namespace
+
+// An exponent form ("1E-05") would make the decimal cutting meaningless, so it is never used.
+std::string CommonUtil::floatText(float num) {
   if (num == 0) return "0";  // no "-0"
   // "%.6e": one digit before the point and six after, i.e. 7 significant digits, rounded.
   char buf[64];
@@ -42,8 +48,6 @@ std::string floatText(float num) {
   }
   return negative ? "-" + out : out;
 }
-
-}  // namespace
 
 int64_t CommonUtil::getTimeStamp_Millisecond() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SystemClock::now().time_since_epoch()).count();
@@ -159,6 +163,13 @@ std::string CommonUtil::getCurrentAnimatorName(const fh::Animator* animator) {
   return animator ? animator->currentClipName() : std::string();
 }
 
+float CommonUtil::notchHeightInCanvas() {
+  const int screenHeight = fh::Screen::height();
+  if (screenHeight <= 0) return 0.0f;
+  const int safeHeight = screenHeight - fh::Screen::safeAreaTop();
+  return static_cast<float>(screenHeight - safeHeight) * (1560.0f / static_cast<float>(screenHeight));
+}
+
 fh::Vec2 CommonUtil::WorldPosToUI(const fh::Camera* worldCamera, fh::Vec3 worldPos) {
   if (!worldCamera) return {};
   return fh::UiSpace::worldToCanvas(*worldCamera, worldPos);
@@ -175,3 +186,9 @@ fh::Vec3 CommonUtil::TouchPosToWorldPos(fh::Vec2 screenPos) {
   p.z = 0;
   return p;
 }
+
+void CommonUtil::setShown(fh::GameObject* obj, bool shown) {
+  if (obj) obj->transform().setLocalScale(shown ? 1.0f : 0.0f);
+}
+
+bool CommonUtil::isShown(const fh::GameObject* obj) { return obj && obj->transform().localScale().x != 0; }

@@ -36,6 +36,9 @@ public:
   static void splitStr(const std::string& str, std::vector<std::string>& list, char c);
   // splitStr, returning whether str ends with c, i.e. whether every appended piece is complete.
   static bool splitStrIsPerfect(const std::string& str, std::vector<std::string>& list, char c);
+  // The float text shown to players: at most 7 significant digits, shortest form, fixed point
+  // (0.15f * 100 gives "15", 12.5f gives "12.5").
+  static std::string floatText(float num);
   // num with exactly weishu decimals, the surplus cut off (never rounded): 2.75, 1 -> "2.7".
   static std::string baoliuxiaoshu(float num, int weishu);
 
@@ -56,9 +59,15 @@ public:
   static fh::Vec2 getCurMousePosToUI(const fh::GameObject* canvas);
   // The pointer lies in content's rectangle centred on its local position; bounds inclusive.
   static bool mousePosIsInContent(const fh::GameObject* canvas, const fh::GameObject* content);
+  // Height of the screen notch in canvas units: (screen height - safe-area height) x 1560 / screen
+  // height, in floats; 0 without a screen. The top bars grow by it.
+  static float notchHeightInCanvas();
   // The world point on the UI plane under a screen point (origin bottom-left); z is 0.
   static fh::Vec3 TouchPosToWorldPos(fh::Vec2 screenPos);
 
+  // Screens show and hide elements by their scale: 1 shown, 0 hidden (none: nothing happens).
+  static void setShown(fh::GameObject* obj, bool shown);
+  static bool isShown(const fh::GameObject* obj);
   // The clip the animator plays on its base layer (while cross-fading: the clip faded into); "" for none.
   static std::string getCurrentAnimatorName(const fh::Animator* animator);
 };

@@ -5,12 +5,19 @@
 // bindLanguageSetting(), the id is kept here (default 1); afterwards every read and write goes
 // to the profile, so there is one source of truth.
 //
-// Scene labels that show keyed texts subscribe with addListener(); refresh() calls them in
-// the order they subscribed and raises version(), so a label can also poll for changes.
+// Everything that shows keyed texts follows a switch through one list of listeners: fixed scene
+// labels (LanguageComponent) subscribe with addListener(), and screens that fill keyed texts in
+// code subscribe their redraw with addListener(owner, redraw), which ends with the owner.
+// refresh() calls them in the order they subscribed and raises version(), so a label can also
+// poll for changes.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+namespace fh {
+class Component;
+}
 
 class LanguageManager {
 public:
@@ -34,6 +41,10 @@ public:
   static std::uint64_t version();
   // A listener removed (even during a refresh) is not called again.
   static ListenerId addListener(std::function<void()> onRefresh);
+  // A screen's redraw of the texts it fills in code: called on every refresh while owner exists,
+  // dropped once owner is destroyed (no removeListener needed). One call per screen, when it is
+  // created.
+  static ListenerId addListener(fh::Component& owner, std::function<void()> redraw);
   static void removeListener(ListenerId id);
 
   // True when some languageList row's code equals country.

@@ -1,10 +1,5 @@
 #include "game/data/LocalDataUtil.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
-
 #include "engine/core/log.h"
 
 void LocalDataUtil::setLocalData(const std::string& key, const char* value) {
@@ -27,10 +22,4 @@ void LocalDataUtil::logUnknown(const char* op, const std::string& kind) {
 
 void LocalDataUtil::logNullText(const std::string& key) {
   fh::log().error("{}setLocalData: null text for key \"{}\", nothing stored", LogKey, key);
-}
-
-std::string LocalDataUtil::demangledName(const char* mangled) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-  return status == 0 && name ? std::string(name.get()) : std::string(mangled);
 }

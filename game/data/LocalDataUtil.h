@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <typeinfo>
 
+#include "engine/core/log.h"
 #include "engine/store/KeyValueStore.h"
 
 class LocalDataUtil {
@@ -32,8 +33,6 @@ public:
 private:
   static void logUnknown(const char* op, const std::string& kind);
   static void logNullText(const std::string& key);
-
-  static std::string demangledName(const char* mangled);
 };
 
 template <typename T>
@@ -49,7 +48,7 @@ std::string LocalDataUtil::kindName() {
     if constexpr (bits == 8) return std::is_signed_v<U> ? "SByte" : "Byte";
     else return std::string(std::is_signed_v<U> ? "Int" : "UInt") + std::to_string(bits);
   } else if constexpr (std::is_floating_point_v<U>) return "Float" + std::to_string(sizeof(U) * 8);
-  else return demangledName(typeid(U).name());
+  else return fh::typeName(typeid(U));
 }
 
 template <typename T>

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/enemies/EnemyScript.h"
+
 void EnemyManager::addEnemy(fh::GameObject* obj) {
   if (obj) list.push_back(obj->ref());
 }
@@ -12,3 +14,12 @@ void EnemyManager::removeEnemy(fh::GameObject* obj) {
 }
 
 void EnemyManager::removeAllEnemy() { list.clear(); }
+
+EnemyScript* EnemyManager::firstLivingEnemy() {
+  for (const auto& r : list) {
+    fh::GameObject* obj = r.get();
+    if (!obj) continue;
+    if (EnemyScript* e = obj->getComponent<EnemyScript>(); e && !e->isDie) return e;
+  }
+  return nullptr;
+}

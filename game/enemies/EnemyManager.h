@@ -6,6 +6,8 @@
 
 #include "engine/core/object.h"
 
+class EnemyScript;
+
 class EnemyManager {
 public:
   static inline std::vector<fh::Ref<fh::GameObject>> list;
@@ -15,4 +17,6 @@ public:
   // Removes the first occurrence.
   static void removeEnemy(fh::GameObject* obj);
   static void removeAllEnemy();
+  // The first enemy of the list that lives and is not already dying; none when there is none.
+  static EnemyScript* firstLivingEnemy();
 };

@@ -102,7 +102,9 @@ bool attachAction(fh::GameObject& obj, int enemyId) {
 }  // namespace
 
 int EnemyScript::hit(int damage, HeroScript* heroScript) {
-  if (isDie) return 0;
+  // After the result no blow lands: no damage, no kill, nothing recorded.
+  const GameScript* game = GameScript::s_instance.get();
+  if (isDie || (game && game->isGameOver)) return 0;
   const bool crit = heroScript && heroScript->checkIsBaoJi();
   const int amount = crit ? 2 * damage : damage;
   if (GameUIScript* hud = GameUIScript::s_instance.get())
@@ -161,6 +163,11 @@ void EnemyScript::startFollowHero(fh::GameObject* target) {
   seq_patrol.kill();
   isFollowHero = true;
   if (target) transform().lookAt(target->transform().position());
+}
+
+void EnemyScript::standStill() {
+  if (isDie) return;
+  if (EnemyActionBase* action = enemyActionBase.get()) action->idle();
 }
 
 void EnemyScript::destroy() {
@@ -287,7 +294,7 @@ void EnemyScript::start() {
 
 void EnemyScript::update() {
   GameScript* game = GameScript::s_instance.get();
-  if (!game || !game->isStart) return;
+  if (!game || !game->isFighting()) return;
   fh::GameObject& obj = gameObject();
 
   // Health bar placement, dead or alive.
@@ -296,11 +303,15 @@ void EnemyScript::update() {
     fh::Camera* camera = root ? root->camera_world.get() : nullptr;
     fh::GameObject* bar = blood_trans.get();
     if (bar && camera) {
-      const fh::Vec2 p = CommonUtil::WorldPosToUI(camera, anchor->transform().position());
+      fh::Vec2 p = CommonUtil::WorldPosToUI(camera, anchor->transform().position());
+      // Never under the HUD's top bar: a boss at the far end keeps its bar in sight.
+      if (const GameUIScript* hud = GameUIScript::s_instance.get()) p.y = std::min(p.y, hud->barCeiling());
       bar->transform().setLocalPosition({p.x, p.y, 0});
     }
-  } else {
-    fh::log().error("blood_point为空");
+  } else if (!isBloodPointMissingTold) {
+    // Said once; the enemy fights on without a placed bar.
+    isBloodPointMissingTold = true;
+    fh::log().error("blood_point为空 ('{}')", obj.name());
   }
 
   if (isDie) return;

@@ -56,6 +56,7 @@ public:
   fh::Ref<fh::GameObject> obj_dizzy;           // stun effect, present only while stunned
   fh::Vec3 curAtkTargetPos;                    // target's "hitPoint" at the start of the attack
   float restAtkTime = 0;                       // seconds before another attack may start
+  bool isBloodPointMissingTold = false;        // the missing blood_point has been logged
 
   // A hero's blow lands: rolls the hero's crit (x2) and returns the amount applied, not capped
   // at the health that was left; 0 for a dead enemy. heroScript must be present.
@@ -68,6 +69,8 @@ public:
   void startFollowHero(fh::GameObject* target);
   // Removes the enemy's object at once (end of the death animation, map change).
   void destroy();
+  // The battle has ended: the attack or skill under way stops and the enemy stands idle.
+  void standStill();
 
   int getAllHP() const;
   int getAtk() const;

@@ -1,8 +1,11 @@
 #include "game/enemies/MiniMapScript.h"
 
+#include "engine/core/prefab.h"
+
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/prefab.h"
 #include "engine/ui/Graphic.h"
 #include "game/battle/GameScript.h"
 #include "game/battle/GameUIScript.h"
@@ -51,8 +54,9 @@ void MiniMapScript::setMap(int theme, int mapId) {
 void MiniMapScript::addTarget(fh::GameObject* target) {
   if (!target || !demo_point) return;
   fh::GameObject* parent = mapImg ? &mapImg->gameObject() : &gameObject();
-  fh::Ref<fh::GameObject> point = GameUIScript::copyUiObject(demo_point.get(), parent);
+  fh::Ref<fh::GameObject> point = fh::Prefab::clone(*demo_point, parent);
   if (!point) return;
+  point->setActive(true);  // the dot template itself stays hidden
   if (auto* img = point->getComponent<fh::Image>()) {
     if (target->compareTag("Enemy")) {
       img->setColor({1, 0, 0, 0.8f});

@@ -1,19 +1,24 @@
 #include "game/shell/Global.h"
 
 #include <exception>
+#include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
 #include "engine/core/reflect.h"
 #include "engine/input/input.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
 #include "game/common/AudioScript.h"
 #include "game/common/CommonUtil.h"
 #include "game/data/UserData.h"
 #include "game/platform/PlatformUtil.h"
 #include "game/shell/Consts.h"
+#include "game/shell/DebugLayer.h"
 #include "game/shell/LayerManager.h"
+#include "game/shell/MainLayer.h"
 #include "game/shell/QualityManager.h"
 #include "game/shell/ToastScript.h"
 
@@ -39,17 +44,33 @@ void Global::onCreated() {
   PlatformUtil::getInstance()->init();
   QualityManager::init();
 
-  // Player-facing messages from the sound switches and the profile go to the toast from now on.
+  // Player-facing messages from the sound switches and the profile go to the toast from now on,
+  // and every currency change redraws the menu's top bar.
   AudioScript::toastHook = [](const std::string& text) { ToastScript::show(text); };
   UserData::setToastHandler([](const std::string& text) { ToastScript::show(text); });
+  UserData::setMaterialChangedHandler([] {
+    if (MainLayer* menu = MainLayer::s_instance.get()) menu->refreshUI();
+  });
 
-  // The main menu; until its template ships, showLayer logs the missing path and the run goes on.
+  if (!s_startWithMenus) return;
+  // The menu builds its screen now; its music and tutorial wait for the end of the splash.
   LayerManager::showLayer(LayerManager::Layer::MainLayer, true, false);
+  LayerManager::showLayer(LayerManager::Layer::SplashLayer, true, false);
 }
 
 void Global::update() {
-  // The hidden debug swipe: right by more than 100 canvas units, starting and ending at y >= 580.
-  if (Consts::isCanDebug) {
+  if (DebugLayer* panel = DebugLayer::s_instance.get()) {
+    // The panel's frame-rate readout, every ninth frame: the whole part of 1 / this frame's time.
+    if (fpsFlag > 0) {
+      --fpsFlag;
+    } else {
+      const float dt = fh::Time::deltaTime();
+      if (fh::Text* text = panel->Text_fps.get())
+        text->setText("fps:" + std::to_string(dt > 0.0f ? static_cast<int>(1.0f / dt) : 0));
+      fpsFlag = 8;
+    }
+  } else if (Consts::isCanDebug) {
+    // The hidden debug swipe: right by more than 100 canvas units, starting and ending at y >= 580.
     if (fh::Input::getMouseButtonDown(0)) {
       touchBegin = CommonUtil::getCurMousePosToUI(canvas_high.get());
     } else if (fh::Input::getMouseButtonUp(0)) {
@@ -76,11 +97,15 @@ void Global::update() {
     }
   } catch (const std::exception& e) {
     fh::log().error("GlobalComponent.Update异常:{}", e.what());
+  } catch (...) {
+    fh::log().error("GlobalComponent.Update异常:an exception that is not a std::exception");
   }
 }
 
-bool Global::buildStartScene() {
+bool Global::buildStartScene(bool withMenus) {
+  s_startWithMenus = withMenus;
   auto scene = fh::Prefab::instantiate(kStartScenePath);
+  s_startWithMenus = true;
   if (!scene) return false;
   // Canvases, cameras and the menu world live at the top level, where screens and scripts find
   // them by path ("Canvas_High/MainLayer").

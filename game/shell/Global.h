@@ -45,15 +45,20 @@ public:
   std::function<void()> action_adPage_callback;
   std::string reqAdPageFrom;
 
-  // Start-up: instance, single pointer, profile, platform bridge, graphics quality.
+  // Start-up: instance, single pointer, profile, platform bridge, graphics quality, then the main
+  // menu with the splash over it.
   void onCreated() override;
   void update() override;
 
   // The start scene: the application root, both canvases, the cameras and the menu world.
   static constexpr const char* kStartScenePath = "Prefabs/Scenes/Start";
   // Copies the start scene and lifts its parts to the top level; false when it cannot be loaded
-  // or holds no application root.
-  static bool buildStartScene();
+  // or holds no application root. Without menus (the --battle shortcut) the start-up shows
+  // neither the main menu nor the splash; everything else runs as always.
+  static bool buildStartScene(bool withMenus = true);
 
   static void reflect(fh::Reflect<Global>& r);
+
+private:
+  static inline bool s_startWithMenus = true;
 };

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
+#include "engine/core/resources.h"
 #include "engine/tween/Tween.h"
 #include "game/shell/Global.h"
 #include "game/shell/LayerBase.h"
@@ -37,11 +38,13 @@ fh::GameObject* LayerManager::showLayer(Layer layer, bool isHighLayer, bool addT
     fh::log().error("showLayer {}: no {} canvas (no application root)", path, isHighLayer ? "high" : "normal");
     return nullptr;
   }
-  auto tmpl = fh::Prefab::load(path);
-  if (!tmpl) {
+  // A screen that is not shipped is named once here, not again by the resource lookup.
+  if (!fh::resources().find(path, {".json"})) {
     fh::log().error("showLayer: no layer template {}", path);
     return nullptr;
   }
+  auto tmpl = fh::Prefab::load(path);
+  if (!tmpl) return nullptr;  // the template's own fault is logged where it was read
   // A new child goes last, so the screen draws above what the canvas already shows.
   fh::Ref<fh::GameObject> copy = fh::Prefab::instantiate(*tmpl, parent);
   if (!copy) {

@@ -42,7 +42,7 @@ TEST(Autoplay, TheWarriorClearsThreeLevelsAndTheProfileKeepsTheReward) {
 
 TEST(Autoplay, ARunCutShortSaysSoAndFails) {
   fh::test::TempDir dir;
-  auto r = fh::test::runHeadless("--battle 1 --autoplay --fixed-dt 0.016666667 --frames 120 --data-dir " + dir.path().string());
+  auto r = fh::test::runHeadless("--battle 1 --autoplay --fixed-dt 0.016666667 --frames 180 --data-dir " + dir.path().string());
   EXPECT_EQ(r.status, 3) << r.output;
   EXPECT_NE(r.output.find("autoplay: unfinished level=1"), std::string::npos) << r.output;
 }

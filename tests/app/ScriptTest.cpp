@@ -4,10 +4,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/script/ProgramState.h"
 #include "app/script/ScriptRunner.h"
 #include "engine/core/reflect.h"
 #include "engine/input/input.h"
 #include "engine/ui/Button.h"
+#include "game/data/UserData.h"
 #include "support/harness.h"
 
 namespace scripttest {
@@ -72,6 +74,9 @@ std::string describe(const ScriptCommand& c) {
         << kinds[static_cast<int>(c.literal.kind)] << (c.literal.isInt ? " int " : " ") << formatLiteral(c.literal);
       break;
     }
+    case K::ExpectState:
+      o << "state [" << c.component << "] [" << c.field << "] " << toString(c.op) << " " << formatLiteral(c.literal);
+      break;
     case K::Log: o << "log [" << c.text << "]"; break;
   }
   return o.str();
@@ -86,6 +91,8 @@ TEST(ScriptParse, EveryCommand) {
       {"wait 0", "wait 0 frames"},
       {"wait 2.5s", "wait 2.5 s"},
       {"wait 0s", "wait 0 s"},
+      {"wait 86400s", "wait 86400 s"},
+      {"wait 5184000", "wait 5184000 frames"},
       {"press -10 20.5", "press -10 20.5"},
       {"move 3 -4", "move 3 -4"},
       {"release", "release"},
@@ -112,6 +119,9 @@ TEST(ScriptParse, EveryCommand) {
       {"expect Canvas/a.Hero.name <= \"say \\\"hi\\\" \\\\ ok\"", "[Canvas/a] [Hero] [name] <= text \"say \\\"hi\\\" \\\\ ok\""},
       // Only the last two dots split: anything before them is the path.
       {"expect a.b/c.Comp.f == 1", "[a.b/c] [Comp] [f] == number int 1"},
+      // One dot and no path: a state of the program.
+      {"expect UserData.guideStep >= 2", "state [UserData] [guideStep] >= 2"},
+      {"expect mainWorld/MainMapPoint.Transform.localX == -12", "[mainWorld/MainMapPoint] [Transform] [localX] == number int -12"},
       {"log \"a # is no comment here\" # but this is", "log [a # is no comment here]"},
       {"  log \"\"", "log []"},
   };
@@ -163,6 +173,13 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
       {"drag 0 0 1 1", "drag takes five arguments"},
       {"drag 0 0 1 1 0", "drag: expected a whole number of frames (1 or more), got '0'"},
       {"drag 0 0 1 1 1.5", "got '1.5'"},
+      // Waits that would hold the run for ever are typos: a day of game time at most.
+      {"wait 1e30s", "t.fhs:1: wait: '1e30s' is longer than a day of game time (86400s)"},
+      {"wait 86400.5s", "is longer than a day of game time"},
+      {"wait 2147483647", "t.fhs:1: wait: '2147483647' frames are longer than a day of game time (5184000 frames"},
+      {"wait 5184001", "frames are longer than a day"},
+      {"wait 99999999999", "t.fhs:1: wait: expected whole frames"},
+      {"drag 0 0 1 1 2147483647", "t.fhs:1: drag: '2147483647' frames are longer than a day of game time"},
       {"key Nope", "key: unknown key name 'Nope'"},
       {"key", "key takes one argument"},
       {"click", "click takes one argument"},
@@ -238,6 +255,10 @@ protected:
       return true;
     };
     e.report = [this](const std::string& l) { reports.push_back(l); };
+    e.stateOf = [](const std::string& state, const std::string& field) -> Value {
+      if (state == "Test" && field == "level") return 4;
+      return {};
+    };
     return e;
   }
 
@@ -454,6 +475,18 @@ INSTANTIATE_TEST_SUITE_P(
 #undef P
 #undef F
 
+INSTANTIATE_TEST_SUITE_P(
+    ScriptPositionsAndStates, ScriptExpect,
+    ::testing::Values(ExpectCase{"expect Canvas/Button.Transform.localX == 100", ""},
+                      ExpectCase{"expect Canvas/Button.Transform.y == 200", ""},
+                      ExpectCase{"expect Canvas/Button.Transform.localZ != 0", "expected Canvas/Button.Transform.localZ != 0, got 0"},
+                      ExpectCase{"expect Canvas/Button.Transform.scaleX == 1", ""},
+                      ExpectCase{"expect Canvas/Button.Transform.w == 1",
+                                 "expected Canvas/Button.Transform.w == 1, got no Transform field w (localX, localY, localZ, x, y, z, scaleX, scaleY)"},
+                      ExpectCase{"expect Test.level == 4", ""},
+                      ExpectCase{"expect Test.level > 4", "expected Test.level > 4, got 4"},
+                      ExpectCase{"expect Test.mana == 1", "expected Test.mana == 1, got no readable state Test.mana"}));
+
 TEST_F(ScriptRun, FieldsAreReadWhenTheLineRuns) {
   auto r = start("expect Canvas/Panel/Probe.ScriptProbe.hp == 7\nwait 2\nexpect Canvas/Panel/Probe.ScriptProbe.hp == 3\n");
   world.step();
@@ -619,3 +652,32 @@ TEST(ScriptUi, ClickAndTapReachTheButtonUnlessABlockerCoversIt) {
 
 }  // namespace
 }  // namespace fh::app
+
+TEST(ScriptState, TheProfileIsReadableByName) {
+  UserData::resetInstance();
+  UserData* user = UserData::getInstance();
+  user->guideStep = 2;
+  user->curMapId = 3;
+  EXPECT_EQ(fh::app::readProgramState("UserData", "guideStep").asInt(), 2);
+  EXPECT_EQ(fh::app::readProgramState("UserData", "curMapId").asInt(), 3);
+  EXPECT_TRUE(fh::app::readProgramState("UserData", "bogus").isNone());
+  EXPECT_TRUE(fh::app::readProgramState("Profile", "guideStep").isNone());
+
+  // Per-id fields, named as the store keys are (memory only here: nothing is stored).
+  user->allHeroAddPoint[2] = "0:1:0:0:0:";
+  user->allHeroCurUseSkin[2] = 6;
+  user->allHeroCurSkillLevel[2] = 3;
+  user->hasGetAchievement.push_back(4);
+  user->unlockWeaponList.push_back(7);
+  EXPECT_EQ(fh::app::readProgramState("UserData", "heroPoint2").asString(), "0:1:0:0:0:");
+  EXPECT_EQ(fh::app::readProgramState("UserData", "heroCurUseSkin2").asInt(), 6);
+  EXPECT_EQ(fh::app::readProgramState("UserData", "heroCurSkillLevel2").asInt(), 3);
+  EXPECT_TRUE(fh::app::readProgramState("UserData", "achievement4").asBool());
+  EXPECT_FALSE(fh::app::readProgramState("UserData", "achievement5").asBool());
+  EXPECT_TRUE(fh::app::readProgramState("UserData", "weapon7").asBool());
+  EXPECT_FALSE(fh::app::readProgramState("UserData", "skin7").asBool());
+  for (const char* bad : {"heroPoint", "heroPoint9", "skinx", "achievement-"})
+    EXPECT_TRUE(fh::app::readProgramState("UserData", bad).isNone()) << bad;
+  UserData::resetInstance();
+  EXPECT_TRUE(fh::app::readProgramState("UserData", "guideStep").isNone()) << "no profile, no state";
+}

@@ -11,6 +11,8 @@
 #include <tuple>
 #include <type_traits>
 
+#include "engine/core/json.h"
+
 namespace fh::mapbuild {
 
 namespace fs = std::filesystem;
@@ -20,6 +22,7 @@ namespace {
 // Heights and sizes of the built pieces, in world units.
 constexpr float kWallHeight = 2.6f;     // the door leaf is 2.6 tall and rises 0.2 while it slides
 constexpr float kLowWallHeight = 1.5f;  // rock inside the arena
+constexpr float kNearWallHeight = 0.5f; // the border row nearest the camera: a kerb, so that it hides nobody
 constexpr float kCapHeight = 0.25f;     // its top clears the sliding door leaf (2.8)
 constexpr float kFloorDepth = 0.6f;
 constexpr float kCliffDepth = 3.4f;     // rock under a floor that borders a chasm
@@ -327,17 +330,28 @@ private:
     return c == 0 || r == 0 || c == s_.width() - 1 || r == s_.height() - 1 || r <= doorRow_;
   }
 
+  // The bottom row of the border, between the camera and the near end of the room.
+  bool nearRock(int c, int r) const { return r == s_.height() - 1 && c > 0 && c < s_.width() - 1; }
+
   Json walls() const {
     Json group = Json::array();
     auto rock = [](char c) { return c == sym::Wall || c == sym::Torch; };
     int n = 0;
-    for (bool tall : {true, false}) {
-      auto take = [&](int c, int r) { return rock(s_.at(c, r)) && tallRock(c, r) == tall; };
-      const float h = tall ? kWallHeight : kLowWallHeight;
+    enum class Kind { Tall, Low, Near };
+    auto kindOf = [this](int c, int r) {
+      if (nearRock(c, r)) return Kind::Near;
+      return tallRock(c, r) ? Kind::Tall : Kind::Low;
+    };
+    for (Kind kind : {Kind::Tall, Kind::Low, Kind::Near}) {
+      auto take = [&](int c, int r) { return rock(s_.at(c, r)) && kindOf(c, r) == kind; };
+      const float h = kind == Kind::Tall ? kWallHeight : kind == Kind::Low ? kLowWallHeight : kNearWallHeight;
+      // The near kerb blocks as high as the border does: only its look is low.
+      const float blockH = kind == Kind::Near ? kWallHeight : h;
       for (const Rect& q : mergeRects(s_, take)) {
         Json w = {{"name", "wall_" + std::to_string(++n)}, {"tag", "Wall"},
                   {"transform", transform(midX(q), h / 2, midZ(q))}};
-        w["components"] = Json::array({box(wide(q), h, deep(q), "Materials/map_wall"), boxCollider(wide(q), h, deep(q))});
+        w["components"] = Json::array(
+            {box(wide(q), h, deep(q), "Materials/map_wall"), boxCollider(wide(q), blockH, deep(q), (blockH - h) / 2)});
         Json cap = {{"name", "cap"}, {"transform", transform(0, h / 2 + kCapHeight / 2 - 0.01f, 0)}};
         cap["components"] = Json::array({box(wide(q) + 0.12f, kCapHeight, deep(q) + 0.12f, "Materials/map_wall_cap")});
         w["children"] = Json::array({cap});
@@ -681,12 +695,9 @@ std::string LevelOutput::camText() const {
 LevelOutput buildLevel(const LevelSource& src) { return Builder(src).build(); }
 
 std::string spliceAtlas(const std::string& atlasText, const std::vector<std::pair<std::string, Json>>& sprites) {
-  Json before;
-  try {
-    before = Json::parse(atlasText);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("atlas is not JSON: ") + e.what());
-  }
+  auto parsed = fh::parseOrderedJson(atlasText);
+  if (!parsed) throw std::runtime_error("atlas is not JSON: " + parsed.message);
+  const Json before = std::move(parsed.value);
   if (!before.contains("sprites") || !before["sprites"].is_object()) throw std::runtime_error("atlas has no \"sprites\" object");
   std::string text = atlasText;
   size_t lastEnd = std::string::npos;  // end of the previous sprite of this list in the text
@@ -718,7 +729,9 @@ std::string spliceAtlas(const std::string& atlasText, const std::vector<std::pai
     }
   }
   // Everything else must be as it was.
-  Json after = Json::parse(text);
+  auto reparsed = fh::parseOrderedJson(text);
+  if (!reparsed) throw std::runtime_error("atlas: the spliced text is not JSON: " + reparsed.message);
+  const Json after = std::move(reparsed.value);
   Json expect = before;
   for (const auto& [name, sprite] : sprites) expect["sprites"][name] = sprite;
   // Compared without member order: new sprites go next to their siblings, not at the end.
@@ -782,7 +795,9 @@ RunResult run(const std::string& resourcesRoot, bool write) {
 
   // The map-level table is tuned by hand as well, so it is only compared, never written.
   const fs::path table = root / "datas/mapLevel.json";
-  Json rows = Json::parse(readFile(table));
+  auto parsedRows = fh::parseOrderedJson(readFile(table));
+  if (!parsedRows) throw std::runtime_error("datas/mapLevel.json: " + parsedRows.message);
+  const Json rows = std::move(parsedRows.value);
   for (const LevelOutput& l : result.levels) {
     const Json* row = nullptr;
     for (const Json& r : rows)

@@ -131,3 +131,24 @@ TEST_F(Invokes, AZeroPeriodRunsOnceAFrame) {
   world.step(4);
   EXPECT_EQ(count("a.tick"), 4);
 }
+
+// The scene clock moves at the start of the frame: a call scheduled from inside update() counts
+// its delay from this frame's time, not the previous one's.
+TEST(InvokeClock, ADelayScheduledFromUpdateCountsFromThisFrame) {
+  journal().clear();
+  TestWorld world(0.1f);  // ten frames a second
+  auto* p = world.create("a")->addComponent<Probe>();
+  double scheduledAt = -1;
+  p->onUpdate = [&](Probe& self) {
+    if (scheduledAt >= 0 || Time::time() < 0.1 - 1e-6) return;
+    scheduledAt = Time::time();
+    self.invoke("onInvokeOnce", 0.5f);
+  };
+  double firedAt = -1;
+  for (int i = 0; i < 12 && firedAt < 0; ++i) {
+    world.step();
+    if (count("a.once") > 0) firedAt = world.engine().time();
+  }
+  EXPECT_NEAR(scheduledAt, 0.1, 1e-6);
+  EXPECT_NEAR(firedAt, 0.6, 1e-6) << "0.5 s after the frame that asked";
+}

@@ -37,6 +37,22 @@ TEST_F(RectLayout, AnchorsPivotsAndPositionsPlaceTheRectangle) {
   EXPECT_FALSE(world->log().contains("[error]")) << world->log().lines().front();
 }
 
+TEST_F(RectLayout, AnObjectNeverActiveReadsTheAnchoredPositionItsTemplateGave) {
+  // A hidden row template: its children were never laid out, yet their anchored positions are
+  // what the template says, so a copy of them lands where the template put them.
+  auto* row = make(R"({"name": "row", "active": false, "rect": {"size": [400, 100]}, "children": [
+      {"name": "left", "rect": {"anchor": [0, 0.5], "pivot": [0, 0.5], "position": [24, 3], "size": [80, 40]}}]})",
+                   canvas);
+  ASSERT_NE(row, nullptr);
+  auto* left = row->findChild("left")->getComponent<RectTransform>();
+  EXPECT_NEAR(left->anchoredPosition().x, 24, 1e-3);
+  EXPECT_NEAR(left->anchoredPosition().y, 3, 1e-3);
+  row->setActive(true);
+  world->step();
+  EXPECT_NEAR(left->anchoredPosition().x, 24, 1e-3) << "and the same once laid out";
+  EXPECT_NEAR(left->canvasBounds().x, -200 + 24, 1e-3);
+}
+
 TEST_F(RectLayout, TransformScaleAndParentsCompose) {
   auto* parent = make(R"({"name": "p", "rect": {"size": [400, 200], "position": [100, 0]}, "transform": {"scale": 2}})", canvas);
   auto* child = make(R"({"name": "c", "rect": {"size": [10, 10], "position": [20, 0]}})", parent);

@@ -99,5 +99,43 @@ TEST_F(TextLayout, LatinWrapsAtSpaces) {
   EXPECT_TRUE(first == U"Four heroes walk" || first == U"Four heroes" || first == U"Four heroes walk a") << u32ToUtf8(first);
 }
 
+// A line too wide for its rectangle keeps every character in the text but is drawn cut, with
+// "..." where the cut is; a line that fits is drawn whole.
+TEST_F(TextLayout, OverflowCutsTheEndOrTheStartOfALineTooWide) {
+  if (!FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  auto* o = make(R"({"name": "t", "rect": {"size": [200, 60]},
+    "components": [{"type": "Text", "fontSize": 32, "wrap": false, "align": "left", "text": ""}]})", canvas);
+  auto* t = o->getComponent<Text>();
+  auto shown = [t] {
+    std::u32string s;
+    for (const auto& g : t->layout().glyphs) s += g.ch;
+    return s;
+  };
+  struct Case {
+    const char* overflow;
+    std::string text;
+    std::u32string starts, ends;  // what the drawn line starts and ends with
+    bool cut;
+  };
+  const std::string longName = "Ada the Brave of the Misty Caverns 勇者";
+  for (const Case& c : std::vector<Case>{{"visible", longName, U"Ada", U"勇者", false},
+                                         {"ellipsis", longName, U"Ada", U"...", true},
+                                         {"ellipsisStart", longName, U"...", U"勇者", true},
+                                         {"ellipsis", "Ada", U"Ada", U"Ada", false}}) {
+    t->overflow = c.overflow;
+    t->text = c.text;
+    const std::u32string line = shown();
+    EXPECT_EQ(line.substr(0, c.starts.size()), c.starts) << c.overflow << " " << c.text;
+    EXPECT_EQ(line.substr(line.size() - c.ends.size()), c.ends) << c.overflow << " " << c.text;
+    if (c.cut) {
+      EXPECT_LE(t->layout().lineWidths[0], 200.01f) << c.overflow;
+      EXPECT_LT(line.size(), utf8ToU32(c.text).size() + 3) << c.overflow;
+    } else {
+      EXPECT_EQ(line, utf8ToU32(c.text)) << c.overflow;
+    }
+    EXPECT_EQ(t->getText(), c.text) << "the text itself is kept";
+  }
+}
+
 }  // namespace
 }  // namespace fh::test

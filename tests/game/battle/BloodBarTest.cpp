@@ -95,10 +95,7 @@ TEST_F(BloodBarTest, TheTrailShrinksFromTheOldHealthToTheNewOrToZero) {
     EXPECT_NEAR(bar->img_blood_white->transform().localScale().x, c.from, 1e-5);
     world->runFor(0.1f);
     float mid = bar->img_blood_white->transform().localScale().x;
-    if (c.from != c.to) {
-      EXPECT_LT(mid, c.from);
-      EXPECT_GT(mid, c.to);
-    }
+    EXPECT_NEAR(mid, (c.from + c.to) / 2, 1e-3) << "halfway at half time: the trail moves linearly";
     world->runFor(0.15f);
     EXPECT_NEAR(bar->img_blood_white->transform().localScale().x, c.to, 1e-5);
     EXPECT_EQ(bar->img_blood_white->transform().localScale().y, 1);

@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
+#include "game/battle/GameBuffLayer.h"
 #include "game/battle/GameExitLayer.h"
 #include "game/battle/GamePauseLayer.h"
 #include "game/battle/GameResultLayer.h"
@@ -29,23 +30,14 @@
 #include "game/enemies/EnemyManager.h"
 #include "game/shell/Global.h"
 #include "game/shell/LayerManager.h"
+#include "game/shell/MainLayer.h"
 #include "game/shell/ToastScript.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
 
-void resetState() {
-  EnemyManager::removeAllEnemy();
-  GameScript::s_instance = {};
-  GameExitLayer::s_instance = {};
-  RockerScript::s_instance = {};
-  Global::s_instance = {};
-  ToastScript::s_canvas = {};
-  UserData::resetInstance();
-  resetAllTables();
-  fh::KeyValueStore::resetShared();
-  fh::CredentialStore::resetShared(fh::CredentialStore::Backend::File);
-}
+void resetState() { fh::test::resetGameState(); }
 
 std::string textAt(fh::GameObject* root, const std::string& path) {
   fh::GameObject* o = root ? root->findChild(path) : nullptr;
@@ -159,9 +151,36 @@ TEST_F(EndScreensTest, ResultDisablesTheStickAndCloseTearsTheBattleDown) {
   EXPECT_FALSE(gameObj.valid()) << "the battle world goes";
   EXPECT_TRUE(EnemyManager::list.empty());
   EXPECT_TRUE(mainWorld_->activeSelf());
-  // No menu in this build: the missing template is named and the teardown still happened.
-  EXPECT_TRUE(world_->log().contains("Prefabs/Layers/MainLayer"));
-  EXPECT_EQ(world_->log().count("showLayer: no layer template Prefabs/Layers/MainLayer"), 1u);
+  // The menu comes back on the high canvas, once for the two taps.
+  world_->step();
+  int menus = 0;
+  for (const auto& layer : Global::s_instance->canvas_high->children())
+    if (layer->getComponent<MainLayer>() && !layer->isDestroying()) ++menus;
+  EXPECT_EQ(menus, 1);
+  EXPECT_TRUE(MainLayer::s_instance);
+}
+
+// A full clear and a defeat look apart at a glance; the texts stay what they are.
+TEST_F(EndScreensTest, AFullClearAndADefeatLookApart) {
+  struct Case {
+    int level;
+    bool heroDead, cleared;
+  };
+  for (Case c : {Case{16, false, true}, Case{3, false, false}, Case{16, true, false}, Case{0, false, false}}) {
+    SCOPED_TRACE(std::to_string(c.level) + (c.heroDead ? " dead" : ""));
+    hero_->isDie = c.heroDead;
+    GameResultLayer* result = showResult();
+    ASSERT_NE(result, nullptr);
+    result->init(1, c.level);  // theme 1 has sixteen levels (datas/map)
+    fh::GameObject& layer = result->gameObject();
+    EXPECT_EQ(result->isCleared, c.cleared);
+    EXPECT_EQ(layer.findChild("rays")->transform().localScale().x, c.cleared ? 1 : 0);
+    EXPECT_EQ(layer.findChild("bg/star_l")->getComponent<fh::Image>()->spriteRef().name, c.cleared ? "star_on" : "star_off");
+    EXPECT_EQ(textAt(&layer, "bg/Text_level"), "关卡 " + std::to_string(c.level));
+    EXPECT_NE(textAt(&layer, "bg/outcome"), "");
+    fh::GameObject::destroy(&layer);
+    world_->step();
+  }
 }
 
 TEST_F(EndScreensTest, ExitRightAfterClearingAMapCountsThatMap) {
@@ -206,6 +225,40 @@ TEST_F(EndScreensTest, CancelGivesTheStickBackAndTheBattleGoesOn) {
   EXPECT_FALSE(game_->isGameOver);
 }
 
+// Screens over screens: the stick comes back only when the last one that took it has gone.
+struct StackCase {
+  LayerManager::Layer under, over;
+};
+
+TEST_F(EndScreensTest, TheStickComesBackOnlyWhenTheLastScreenThatTookItCloses) {
+  using L = LayerManager::Layer;
+  const StackCase cases[] = {{L::GameBuffLayer, L::GameExitLayer},
+                             {L::GamePauseLayer, L::GameExitLayer},
+                             {L::GameBuffLayer, L::GamePauseLayer}};
+  auto open = [](L layer) { return LayerManager::showLayer(layer, layer == L::GameExitLayer, false); };
+  auto close = [this](fh::GameObject* screen) {
+    if (auto* exit = screen->getComponent<GameExitLayer>()) exit->onClickCancel();
+    if (auto* pause = screen->getComponent<GamePauseLayer>()) pause->onClickClose();
+    if (auto* buff = screen->getComponent<GameBuffLayer>()) buff->onClickBuff(0);
+    world_->runFor(0.5f);
+  };
+  for (const StackCase& c : cases) {
+    SCOPED_TRACE(std::string(LayerManager::layerName(c.under)) + " under " + std::string(LayerManager::layerName(c.over)));
+    fh::GameObject* under = open(c.under);
+    ASSERT_NE(under, nullptr);
+    world_->runFor(0.2f);  // a buff choice deals its cards
+    fh::GameObject* over = open(c.over);
+    ASSERT_NE(over, nullptr);
+    world_->step();
+    EXPECT_FALSE(rocker_->isEnable);
+    close(over);
+    EXPECT_FALSE(rocker_->isEnable) << "the screen below still keeps the hero still";
+    close(under);
+    EXPECT_TRUE(rocker_->isEnable);
+    EXPECT_EQ(rocker_->holderCount(), 0u);
+  }
+}
+
 TEST_F(EndScreensTest, PercentTextKeepsAtMostSevenSignificantDigits) {
   const std::pair<float, const char*> cases[] = {
       {0.15f, "15%"}, {0.25f, "25%"}, {0.125f, "12.5%"}, {0.08f, "8%"}, {1.0f, "100%"}, {0.0f, "0%"}, {0.033f, "3.3%"},
@@ -246,6 +299,10 @@ TEST_F(EndScreensTest, ReliveYesShowsTheNoVideoToastAndStays) {
   fh::Ref<fh::GameObject> obj = world_->instantiate("Prefabs/Layers/ReliveLayer", Global::s_instance->canvas.get());
   ASSERT_TRUE(obj);
   world_->step();
+  EXPECT_FALSE(rocker_->isEnable) << "like every battle screen it keeps the hero still";
+  EXPECT_LT(obj->findChild("bg")->transform().localScale().x, 1.0f) << "and grows in";
+  world_->runFor(0.5f);
+  EXPECT_FLOAT_EQ(obj->findChild("bg")->transform().localScale().x, 1.0f);
   obj->getComponent<ReliveLayer>()->onClickYes();
   world_->step();
   EXPECT_TRUE(obj.valid());
@@ -260,6 +317,8 @@ TEST_F(EndScreensTest, ReliveNoEndsTheBattleWithTheResult) {
   world_->step();
   obj->getComponent<ReliveLayer>()->onClickNo();
   world_->step();
+  EXPECT_TRUE(obj.valid()) << "the panel shrinks out first";
+  world_->runFor(0.5f);
   EXPECT_FALSE(obj.valid());
   EXPECT_TRUE(game_->isGameOver);
   EXPECT_NE(world_->find("Canvas/GameResultLayer"), nullptr);

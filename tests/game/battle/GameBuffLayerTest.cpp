@@ -26,21 +26,12 @@
 #include "game/shell/Global.h"
 #include "game/shell/GuideTalkLayer.h"
 #include "game/shell/LayerManager.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
 
-void resetState() {
-  EnemyManager::removeAllEnemy();
-  GameScript::s_instance = {};
-  GameBuffLayer::s_instance = {};
-  RockerScript::s_instance = {};
-  Global::s_instance = {};
-  UserData::resetInstance();
-  resetAllTables();
-  fh::KeyValueStore::resetShared();
-  fh::CredentialStore::resetShared(fh::CredentialStore::Backend::File);
-}
+void resetState() { fh::test::resetGameState(); }
 
 class GameBuffLayerTest : public ::testing::Test {
 protected:
@@ -110,7 +101,9 @@ TEST_F(GameBuffLayerTest, DealsThreeDifferentBuffsOneEvery30msAndShowsThem) {
   GameBuffLayer* layer = show();
   ASSERT_NE(layer, nullptr);
   EXPECT_FALSE(rocker_->isEnable) << "the hero stands still while the screen is up";
-  // One frame: start, then the first deal at 0.01 s.
+  // The first frame starts the screen; the first deal comes 0.01 s later, in the next frame.
+  world_->step();
+  EXPECT_EQ(layer->showBuffList.size(), 0u);
   world_->step();
   EXPECT_EQ(layer->showBuffList.size(), 1u);
   world_->runFor(0.2f);

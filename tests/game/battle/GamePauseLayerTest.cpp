@@ -14,6 +14,7 @@
 #include "game/data/Tables.h"
 #include "game/shell/Global.h"
 #include "game/shell/LayerManager.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
@@ -23,7 +24,7 @@ protected:
   void SetUp() override {
     world_ = std::make_unique<fh::test::TestWorld>();
     fh::resources().setRoots({FH_RESOURCES_DIR, FH_GENERATED_DIR});
-    resetAllTables();
+    fh::test::resetGameState();
     fh::GameObject* normal = nullptr;
     fh::GameObject* high = nullptr;
     fh::Canvas::createStandard(&normal, &high);
@@ -39,10 +40,8 @@ protected:
     world_->step();
   }
   void TearDown() override {
-    GameScript::s_instance = {};
-    Global::s_instance = {};
     world_.reset();
-    resetAllTables();
+    fh::test::resetGameState();
   }
   fh::GameObject* open() {
     fh::GameObject* obj = LayerManager::showLayer(LayerManager::Layer::GamePauseLayer, false, false);

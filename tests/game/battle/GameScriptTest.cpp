@@ -34,6 +34,7 @@
 #include "game/enemies/EnemyManager.h"
 #include "game/enemies/EnemyScript.h"
 #include "game/shell/Global.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 // A hero action that shows nothing: the controller's tests need heroes, not their animations.
@@ -47,18 +48,7 @@ FH_REGISTER_COMPONENT(GameScriptTestAction)
 
 namespace {
 
-void resetBattleState() {
-  EnemyManager::removeAllEnemy();
-  GameScript::s_instance = {};
-  GameUIScript::s_instance = {};
-  CameraTrack::s_instance = {};
-  RockerScript::s_instance = {};
-  Global::s_instance = {};
-  UserData::resetInstance();
-  resetAllTables();
-  fh::KeyValueStore::resetShared();
-  fh::CredentialStore::resetShared(fh::CredentialStore::Backend::File);
-}
+void resetBattleState() { fh::test::resetGameState(); }
 
 void expectNear(fh::Vec3 a, fh::Vec3 b, float eps = 1e-3f) {
   EXPECT_NEAR(a.x, b.x, eps);
@@ -244,6 +234,27 @@ TEST_F(GameScriptTest, ADeadHeroClearsNothingButTheResultStillCountsTheLevel) {
   game_->heroDie();
   EXPECT_TRUE(game_->isGameOver);
   EXPECT_TRUE(world().log().contains("(theme 1, level 1)"));
+}
+
+// Leaving through the exit screen: once the result is up the level-clear watch, the door and
+// the teleport stop, and nothing more is recorded.
+TEST_F(GameScriptTest, AfterTheResultTheMapIsNoLongerWatchedNorLeft) {
+  makeWorld();
+  startBattle();
+  game_->gameResult();
+  ASSERT_TRUE(game_->isGameOver);
+  world().log().clear();
+  killAll();
+  world().step(2);
+  EXPECT_EQ(UserData::getInstance()->getPassMapLevel(1), 0);
+  EXPECT_FALSE(buffRequested());
+  game_->openDoor();  // a buff picked behind the result
+  EXPECT_FALSE(game_->isOpenDooring);
+  EXPECT_NE(game_->curMapObj->findChild("map/door")->getComponent<fh::Animator>()->currentStateName(), "door_open");
+  game_->loadNextMap();  // the teleport
+  world().runFor(3.2f);
+  EXPECT_EQ(game_->curMap, 1);
+  EXPECT_FALSE(game_->isLoadMap);
 }
 
 TEST_F(GameScriptTest, AnOpenDoorIsNotClearedAgain) {

@@ -21,24 +21,12 @@
 #include "game/shell/Global.h"
 #include "game/shell/LayerManager.h"
 #include "game/shell/ToastScript.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
 
-void resetState() {
-  EnemyManager::removeAllEnemy();
-  GameScript::s_instance = {};
-  GameUIScript::s_instance = {};
-  GameExitLayer::s_instance = {};
-  GameBuffLayer::s_instance = {};
-  RockerScript::s_instance = {};
-  Global::s_instance = {};
-  ToastScript::s_canvas = {};
-  UserData::resetInstance();
-  resetAllTables();
-  fh::KeyValueStore::resetShared();
-  fh::CredentialStore::resetShared(fh::CredentialStore::Backend::File);
-}
+void resetState() { fh::test::resetGameState(); }
 
 class GameUIEscapeTest : public ::testing::Test {
 protected:

@@ -13,10 +13,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/battle/GameUIScript.h"
+#include "game/battle/HeroScript.h"
 #include "game/battle/RockerScript.h"
 #include "game/data/Tables.h"
 #include "game/enemies/EnemyScript.h"
 #include "game/shell/Consts.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
@@ -35,7 +37,7 @@ protected:
     world = std::make_unique<fh::test::TestWorld>();
     fh::resources().setRoots(
         {FH_TEST_RESOURCES_DIR "/Battle/Hud", FH_TEST_RESOURCES_DIR, FH_RESOURCES_DIR, FH_GENERATED_DIR});
-    resetAllTables();
+    fh::test::resetGameState();
     fh::Canvas::createStandard(&canvas, nullptr);
     auto layer = world->instantiate("Prefabs/Layers/GameUILayer", canvas);
     ASSERT_TRUE(layer);
@@ -45,10 +47,9 @@ protected:
   }
   void TearDown() override {
     world.reset();
-    resetAllTables();
+    fh::test::resetGameState();
     fh::Screen::setSafeAreaTop(0);
     Consts::isAdaptLiuHai = true;
-    GameUIScript::s_instance = {};
   }
   static float scaleOf(fh::GameObject* o) { return o->transform().localScale().x; }
   fh::GameObject* texts() { return hud->damegeValueParent.get(); }
@@ -110,6 +111,38 @@ TEST_F(GameUITest, FloatingTextsTakeTheirTypesColourRiseAndGoAfterPointSixSecond
   EXPECT_EQ(hud->demo_damegeValue->getComponent<fh::Text>()->text, "-0") << "the template is left alone";
 }
 
+// Over a hero: heals to the right of its bar, hits to the left in their own colour, texts at the
+// same time one above the other, a trickle of life steal summed into one smaller number.
+TEST_F(GameUITest, TextsOverAHeroKeepClearOfItsBarAndOfEachOther) {
+  auto heroObj = world->create("hero");
+  auto* hero = heroObj->addComponent<HeroScript>();
+  hero->setEnabled(false);
+  HeroLevelData level;
+  level.hp = 1000;
+  hero->heroLevelData = &level;
+  hud->showMoveText(heroObj.get(), "-30", MoveTextType::Damage);
+  hud->showMoveText(heroObj.get(), "-20", MoveTextType::Damage);
+  hud->showMoveText(heroObj.get(), "1", MoveTextType::SuckBlood);
+  hud->showMoveText(heroObj.get(), "2", MoveTextType::SuckBlood);  // adds to the heal still popping
+  ASSERT_EQ(texts()->childCount(), 3u);
+  fh::GameObject* hit1 = texts()->child(0);
+  fh::GameObject* hit2 = texts()->child(1);
+  fh::GameObject* heal = texts()->child(2);
+  EXPECT_LT(hit1->transform().localPosition().x, -100) << "hits rise left of the bar";
+  EXPECT_GT(heal->transform().localPosition().x, 100) << "heals right of it";
+  EXPECT_GT(hit2->transform().localPosition().y, hit1->transform().localPosition().y + 40) << "one lane up";
+  EXPECT_EQ(heal->getComponent<fh::Text>()->text, "3");
+  const fh::Color taken = hit1->getComponent<fh::Text>()->color;
+  EXPECT_FALSE(taken.r == 1 && taken.g == 0 && taken.b == 0) << "not the red of damage dealt";
+  world->step(12);
+  EXPECT_LT(scaleOf(heal), scaleOf(hit1)) << "a small heal in smaller type";
+}
+
+TEST_F(GameUITest, EnemyBarsStayBelowTheTopBar) {
+  // The top bar is 128 units tall at the top of the 1560-unit canvas.
+  EXPECT_NEAR(hud->barCeiling(), 780 - 128 - 30, 1e-3);
+}
+
 TEST_F(GameUITest, BadgesShowNumbersBossIconsAndVanishPastTheLastLevel) {
   struct Case {
     int level;
@@ -122,6 +155,8 @@ TEST_F(GameUITest, BadgesShowNumbersBossIconsAndVanishPastTheLastLevel) {
                  Case{6, false, false, false, false, nullptr, nullptr}}) {
     SCOPED_TRACE(c.level);
     hud->setGuanQia(c.level);
+    EXPECT_EQ(scaleOf(hud->nextGuanQia->parent()->findChild("arrow")), c.nextShown ? 1 : 0)
+        << "the arrow goes with the next badge";
     auto check = [](fh::GameObject* badge, bool shown, bool boss, const char* text) {
       EXPECT_EQ(scaleOf(badge), shown ? 1 : 0);
       if (!shown) return;

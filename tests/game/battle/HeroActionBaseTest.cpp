@@ -11,7 +11,14 @@ namespace {
 
 using hero_test::HeroWorld;
 
-class HeroActionBaseTest : public HeroWorld {};
+class HeroActionBaseTest : public HeroWorld {
+protected:
+  // The end events chain attacks and skills only once the battle runs (before it, only walking).
+  void startFighting() {
+    game_->isStart = true;
+    addFloor();
+  }
+};
 
 TEST_F(HeroActionBaseTest, RegistersWithTheHeroModelWhenCreated) {
   fh::Ref<fh::GameObject> obj = world().instantiate("Prefabs/HeroTest/Hero");
@@ -46,6 +53,7 @@ TEST_F(HeroActionBaseTest, TheBaseSlotsDoNothing) {
 TEST_F(HeroActionBaseTest, TheEndOfAnAttackAttacksAgainWhileATargetIsInReach) {
   HeroScript* hero = spawn(2);  // reach 2
   HeroTestAction* action = actionOf(hero);
+  startFighting();
   fh::GameObject* enemy = addEnemy({0, 0, 1.5f});
   hero->checkAtk(false);
   ASSERT_EQ(action->attackCount, 1);
@@ -63,6 +71,7 @@ TEST_F(HeroActionBaseTest, TheEndOfAnAttackAttacksAgainWhileATargetIsInReach) {
 TEST_F(HeroActionBaseTest, AnAttackSpeedOfTwoDoublesTheAttackRate) {
   HeroScript* hero = spawn(2);
   HeroTestAction* action = actionOf(hero);
+  startFighting();
   addEnemy({0, 0, 1.5f});
   hero->heroAddData.atkSpeed = 1.0f;  // 1 + 1
   hero->checkAtk(false);
@@ -73,6 +82,7 @@ TEST_F(HeroActionBaseTest, AnAttackSpeedOfTwoDoublesTheAttackRate) {
 TEST_F(HeroActionBaseTest, TheEndOfTheSkillReleasesTheStickAndGoesOn) {
   HeroScript* hero = spawn(2);
   HeroTestAction* action = actionOf(hero);
+  startFighting();
   action->isSkilling = true;
   hero->heroAction = HeroAction::Skill;
   action->onSkillEnd();

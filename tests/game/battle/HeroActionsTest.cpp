@@ -26,6 +26,7 @@
 #include "game/enemies/EnemyManager.h"
 #include "game/enemies/EnemyScript.h"
 #include "game/platform/PlatformUtil.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
@@ -53,9 +54,7 @@ protected:
   fh::Ref<fh::GameObject> flyobj;
 
   void SetUp() override {
-    UserData::resetInstance();
-    SkillEntity::resetInstance();
-    EnemyManager::removeAllEnemy();
+    fh::test::resetGameState();
     auto counting = std::make_unique<CountingPlatform>();
     platform = counting.get();
     PlatformUtil::s_instance = std::move(counting);
@@ -67,12 +66,7 @@ protected:
     game->isStart = true;
   }
 
-  void TearDown() override {
-    EnemyManager::removeAllEnemy();
-    PlatformUtil::s_instance.reset();
-    SkillEntity::resetInstance();
-    UserData::resetInstance();
-  }
+  void TearDown() override { fh::test::resetGameState(); }
 
   // A hero set up by the hero model (which adds the action class of its id), started.
   HeroScript* spawnHero(int heroId, fh::Vec3 pos = {0, 0, 0}, float yaw = 0) {

@@ -18,6 +18,7 @@
 #include "game/enemies/EnemyManager.h"
 #include "game/enemies/EnemyScript.h"
 #include "game/platform/PlatformUtil.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
@@ -49,9 +50,7 @@ protected:
   HeroScript* hero = nullptr;
 
   void SetUp() override {
-    UserData::resetInstance();
-    SkillEntity::resetInstance();
-    EnemyManager::removeAllEnemy();
+    fh::test::resetGameState();
     auto counting = std::make_unique<CountingPlatform>();
     platform = counting.get();
     PlatformUtil::s_instance = std::move(counting);
@@ -70,12 +69,7 @@ protected:
     world.step();
   }
 
-  void TearDown() override {
-    EnemyManager::removeAllEnemy();
-    PlatformUtil::s_instance.reset();
-    SkillEntity::resetInstance();
-    UserData::resetInstance();
-  }
+  void TearDown() override { fh::test::resetGameState(); }
 
   // Not in the enemy list, so the hero never aims at it by itself.
   EnemyScript* spawnEnemy(fh::Vec3 pos) {

@@ -351,6 +351,7 @@ TEST_F(HeroScriptTest, ReleasingWithFullManaFiresTheSkillOnlyWithATarget) {
   addFloor();
   HeroScript* hero = spawn(1);
   HeroTestAction* action = actionOf(hero);
+  game_->isStart = true;
   hero->cur_mp = 100;
   hero->onRockerMoveEnd();
   EXPECT_EQ(action->skillCount, 0);  // nothing in reach
@@ -362,6 +363,52 @@ TEST_F(HeroScriptTest, ReleasingWithFullManaFiresTheSkillOnlyWithATarget) {
   HeroScript* assassin = spawn(3);
   assassin->onRockerMoveEnd();
   EXPECT_EQ(actionOf(assassin)->skillCount, 0);
+}
+
+// Before the start nothing but walking happens: letting go of the stick, or an attack's end
+// event, only stops the hero, even with an enemy in reach and full mana.
+TEST_F(HeroScriptTest, BeforeTheStartAReleaseOnlyStopsTheHero) {
+  HeroScript* hero = spawn(1);
+  HeroTestAction* action = actionOf(hero);
+  addEnemy({0, 0, 3});
+  hero->cur_mp = 100;
+  walkFor(world(), *rocker_, 0, 5);
+  rocker_->onMoveEnd();
+  EXPECT_EQ(action->attackCount, 0);
+  EXPECT_EQ(action->skillCount, 0);
+  EXPECT_EQ(hero->heroAction, HeroAction::Idle);
+  action->onAtkEnd();
+  action->onSkillEnd();
+  world().step(3);
+  EXPECT_EQ(action->attackCount, 0);
+  EXPECT_EQ(action->skillCount, 0);
+  game_->isStart = true;
+  rocker_->onMoveEnd();
+  EXPECT_EQ(action->skillCount, 1) << "once the battle runs the release fires as usual";
+}
+
+// The result is up: the hero stops where it is, takes no more hits and counts no more kills.
+TEST_F(HeroScriptTest, AfterTheResultTheHeroStopsActingAndNothingIsRecorded) {
+  addFloor();
+  HeroScript* hero = spawn(1);
+  HeroTestAction* action = actionOf(hero);
+  game_->isStart = true;
+  addEnemy({0, 0, 4});
+  world().step();
+  ASSERT_EQ(hero->heroAction, HeroAction::Attack);
+  const int attacks = action->attackCount;
+  const int kills = UserData::getInstance()->getKillEnemy();
+  game_->gameResult();
+  EXPECT_EQ(hero->heroAction, HeroAction::Idle) << "the attack under way is dropped";
+  action->onAtkEnd();
+  world().step(30);
+  EXPECT_EQ(action->attackCount, attacks);
+  hero->hit(300);
+  EXPECT_EQ(hero->cur_hp, hero->getAllHP());
+  hero->killEnemy();
+  EXPECT_EQ(UserData::getInstance()->getKillEnemy(), kills);
+  walkFor(world(), *rocker_, 0, 5);
+  EXPECT_EQ(action->runCount, 0);
 }
 
 TEST_F(HeroScriptTest, ASlowingZoneHalvesSpeedAndRunAnimation) {
@@ -405,6 +452,16 @@ TEST_F(HeroScriptTest, ANotGroundedHeroFallsOnceTheBattleRuns) {
   world().step(5);
   EXPECT_LT(hero->transform().position().y, 0.1f);
   EXPECT_GT(hero->transform().position().y, -0.1f);
+}
+
+TEST_F(HeroScriptTest, AHeroHighAboveTheFloorFallsBackInsteadOfDying) {
+  addFloor();
+  HeroScript* hero = spawn(1);
+  hero->transform().setPosition({0, 150, 0});
+  game_->isStart = true;
+  world().step(20);
+  EXPECT_FALSE(hero->isDie);
+  EXPECT_LT(hero->transform().position().y, 0.1f);
 }
 
 TEST_F(HeroScriptTest, AHeroFallingOutOfTheWorldDiesInsteadOfFallingForEver) {
@@ -550,6 +607,9 @@ TEST_F(HeroBarTest, AHeroWithoutBloodChildKeepsWorkingWithTheBarAboveItsFeet) {
   // Everything else goes on: mana work and the automatic attack.
   EXPECT_EQ(actionOf(hero)->updateCount, 3);
   EXPECT_EQ(actionOf(hero)->attackCount, 1);
+  // Said once, not every frame (the toast has no high canvas here, so each try is logged too).
+  EXPECT_EQ(world().log().count("blood_point为空"), 1u);
+  EXPECT_EQ(world().log().count("ToastScript.show"), 1u);
 }
 
 // ---- the shipped templates, tables and content

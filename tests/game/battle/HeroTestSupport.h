@@ -24,6 +24,7 @@
 #include "game/data/UserData.h"
 #include "game/enemies/EnemyManager.h"
 #include "game/shell/Global.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 // Plays the warrior's states and counts every slot the hero model calls.
@@ -96,16 +97,7 @@ public:
 
 namespace hero_test {
 
-inline void resetGameState() {
-  EnemyManager::removeAllEnemy();
-  GameScript::s_instance = {};
-  RockerScript::s_instance = {};
-  Global::s_instance = {};
-  UserData::resetInstance();
-  resetAllTables();
-  fh::KeyValueStore::resetShared();
-  fh::CredentialStore::resetShared(fh::CredentialStore::Backend::File);
-}
+inline void resetGameState() { fh::test::resetGameState(); }
 
 class HeroWorld : public ::testing::Test {
 protected:

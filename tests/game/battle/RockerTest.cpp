@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiSpace.h"
 #include "game/battle/RockerScript.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
@@ -56,7 +57,7 @@ protected:
   void TearDown() override {
     fh::Input::instance().setSource(nullptr);
     world.reset();
-    RockerScript::s_instance = {};
+    fh::test::resetGameState();
   }
   fh::ScriptedInput& input() { return fh::Input::instance().scripted(); }
   void press(fh::Vec2 p) {
@@ -153,8 +154,11 @@ TEST_F(RockerTest, BeyondTheBaseTheKnobStaysOnTheRimInTheFingersQuarter) {
     fh::Vec2 knob;
     float angle;
   };
+  // Straight along an axis the knob stays on that axis: a finger right below the base pulls it
+  // down, one level to the left pulls it left.
   for (Case c : {Case{{150, 150}, {r, r}, 45}, Case{{-150, 150}, {-r, r}, 315}, Case{{-150, -150}, {-r, -r}, 225},
-                 Case{{150, -150}, {r, -r}, 135}}) {
+                 Case{{150, -150}, {r, -r}, 135}, Case{{0, -200}, {0, -kRadius}, 180}, Case{{-200, 0}, {-kRadius, 0}, 270},
+                 Case{{200, 0}, {kRadius, 0}, 90}, Case{{0, 200}, {0, kRadius}, 0}}) {
     SCOPED_TRACE(std::to_string(c.offset.x) + "," + std::to_string(c.offset.y));
     hero->angles.clear();
     press(kCentre);

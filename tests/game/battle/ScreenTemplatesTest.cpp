@@ -25,6 +25,7 @@
 #include "game/battle/RockerScript.h"
 #include "game/data/Tables.h"
 #include "game/shell/Global.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
@@ -56,17 +57,12 @@ protected:
     fh::Screen::setSize(540, 1170);  // the canvas is 720 x 1560 units
     world_ = std::make_unique<fh::test::TestWorld>();
     fh::resources().setRoots({FH_RESOURCES_DIR, FH_GENERATED_DIR});
-    resetAllTables();
+    fh::test::resetGameState();
     fh::Canvas::createStandard(&canvas_, nullptr);
   }
   void TearDown() override {
     world_.reset();
-    GameUIScript::s_instance = {};
-    GameBuffLayer::s_instance = {};
-    GameExitLayer::s_instance = {};
-    RockerScript::s_instance = {};
-    Global::s_instance = {};
-    resetAllTables();
+    fh::test::resetGameState();
   }
   std::unique_ptr<fh::test::TestWorld> world_;
   fh::GameObject* canvas_ = nullptr;

@@ -160,6 +160,7 @@ TEST_F(AudioScriptTest, AMissingClipLogsAndToastsItsPath) {
     toasts.clear();
     world.log().clear();
     c.call();
+    c.call();  // asked again: said once, not at every play
     const std::string text = std::string(c.prefix) + "Audios/Test/nothing_here";
     EXPECT_EQ(world.log().count(text), 1u) << testing::PrintToString(world.log().lines());
     EXPECT_EQ(toasts, std::vector<std::string>{text});

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -775,6 +776,71 @@ TEST(ContentLanguage, EveryKeyTheCodeAsksForExists) {
   for (const char* k : {"tianfudian", "tianfuyijiaman", "buzu", "hp", "atk", "atkSpeed", "speed", "suckBlood",
                         "skill", "level", "get", "no_ad", "version", "inputName", "changeSuccess"})
     EXPECT_TRUE(keys.count(k)) << k;
+}
+
+// Every key a label of a shipped template shows (LanguageComponent, also through a nested
+// template's overrides) and every key the code asks for by name has its text in both languages,
+// so that neither language ever shows a bare key.
+void collectTemplateKeys(const json& node, const std::string& where, std::map<std::string, std::string>& keys) {
+  if (node.is_object()) {
+    auto type = node.find("type");
+    auto key = node.find("key");
+    if (type != node.end() && *type == "LanguageComponent" && key != node.end() && key->is_string())
+      keys.emplace(key->get<std::string>(), where);
+    if (auto comps = node.find("components"); comps != node.end() && comps->is_object())
+      if (auto lc = comps->find("LanguageComponent"); lc != comps->end() && lc->contains("key"))
+        keys.emplace((*lc)["key"].get<std::string>(), where);
+    for (const auto& [name, value] : node.items()) collectTemplateKeys(value, where, keys);
+  } else if (node.is_array()) {
+    for (const auto& value : node) collectTemplateKeys(value, where, keys);
+  }
+}
+
+void expectBothTexts(const std::string& key, const std::string& where) {
+  const json* row = nullptr;
+  for (const auto& r : table("language"))
+    if (S(r, "key") == key) row = &r;
+  if (!row) {
+    ADD_FAILURE() << where << " shows the key '" << key << "', which the language table lacks";
+    return;
+  }
+  EXPECT_FALSE(S(*row, "CN").empty()) << key << " (" << where << ") has no Chinese text";
+  EXPECT_FALSE(S(*row, "US").empty()) << key << " (" << where << ") has no English text";
+}
+
+TEST(ContentLanguage, EveryKeyATemplateLabelShowsHasBothTexts) {
+  std::map<std::string, std::string> keys;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(FH_RESOURCES_DIR) + "/Prefabs")) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    json doc = json::parse(in, nullptr, /*allow_exceptions=*/false);
+    ASSERT_FALSE(doc.is_discarded()) << entry.path();
+    collectTemplateKeys(doc, entry.path().filename().string(), keys);
+  }
+  EXPECT_GT(keys.size(), 50u) << "the menus, the settings and the battle screens carry keyed labels";
+  for (const auto& [key, where] : keys) expectBothTexts(key, where);
+}
+
+TEST(ContentLanguage, EveryKeyTheCodeNamesHasBothTexts) {
+  // getValueByKey("...") with a literal key anywhere in the game or the program.
+  const std::string root = std::string(FH_RESOURCES_DIR) + "/..";
+  const std::string call = "getValueByKey(\"";
+  size_t found = 0;
+  for (const char* dir : {"/game", "/app"})
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root + dir)) {
+      if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+      std::ifstream in(entry.path());
+      std::stringstream ss;
+      ss << in.rdbuf();
+      const std::string text = ss.str();
+      for (size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+        const size_t start = at + call.size(), end = text.find('"', start);
+        if (end == std::string::npos) break;
+        expectBothTexts(text.substr(start, end - start), entry.path().filename().string());
+        ++found;
+      }
+    }
+  EXPECT_GT(found, 0u);
 }
 
 TEST(ContentLanguage, EveryKeyATableNamesExistsWithItsPlaceholders) {

@@ -1,6 +1,9 @@
 // Scene labels that show keyed texts and follow language switches.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/ui/Text.h"
 #include "game/data/LanguageComponent.h"
 #include "support/harness.h"
@@ -51,6 +54,32 @@ TEST_F(LanguageComponentTest, ADestroyedLabelIsNoLongerRefreshedAndALabelWithout
   auto* late = bare->addComponent<fh::Text>();
   LanguageManager::refresh();
   EXPECT_EQ(late->getText(), "HP");
+}
+
+// A screen's texts filled in code follow a switch through the same list as the labels, in
+// subscription order, for as long as the screen exists.
+TEST_F(LanguageComponentTest, AScreensRedrawFollowsSwitchesUntilTheScreenIsGone) {
+  fh::Text* before = label("before", "get");
+  auto screen = world->create("screen");
+  fh::Text* filled = screen->addComponent<fh::Text>();
+  std::vector<std::string> order;
+  LanguageManager::addListener(*filled, [&] {
+    order.push_back("screen");
+    filled->setText(LanguageManager::getValueByKey("hp") + " 100");
+  });
+  fh::Text* after = label("after", "get");
+  world->step();
+  LanguageManager::addListener([&] { order.push_back(before->getText() + "|" + after->getText()); });
+
+  LanguageManager::switchLanguage(2);
+  EXPECT_EQ(filled->getText(), "HP 100");
+  EXPECT_EQ(order, (std::vector<std::string>{"screen", "Get|Get"})) << "the screen before the later label";
+
+  fh::GameObject::destroy(screen.get());
+  world->step();
+  order.clear();
+  LanguageManager::switchLanguage(1);  // must not reach the destroyed screen
+  EXPECT_EQ(order, (std::vector<std::string>{"领取|领取"}));
 }
 
 }  // namespace

@@ -165,8 +165,7 @@ TEST(BatLordRing, BoltsCarryTheBossAttack) {
 
 TEST(SpiderBoss, SummonsFiveSpidersOnThePlusXPlusZSideWhicheverWayItFaces) {
   fh::test::TestWorld w;
-  if (!fh::Prefab::instantiate("Prefabs/Enemys/Spider1"))
-    GTEST_SKIP() << "the small spider's template is not there yet";
+  ASSERT_TRUE(fh::Prefab::instantiate("Prefabs/Enemys/Spider1")) << "the small spider the boss summons";
   Battle b(w);
   fh::GameObject* enemys = b.map->findChild("enemys");
   auto bossObj = w.create("SpiderBoss", enemys);
@@ -289,8 +288,8 @@ TEST(FireBoss, ZoneBurnsEveryHeroInsideForHalfTheBossAttackEveryFifthOfASecond) 
   model->mapLevelData = &mapLevel;
   HeroScript* a = makeHero(w, "a", {1, 0.02f, 0}, &level);
   HeroScript* c = makeHero(w, "c", {-1, 0.02f, 1}, &level);
-  if (model->getAtk() != 15 || !heroIntakeWorks(a))
-    GTEST_SKIP() << "the enemy's attack or the hero's intake is not built yet";
+  ASSERT_EQ(model->getAtk(), 15);
+  ASSERT_TRUE(heroIntakeWorks(a)) << "the hero's intake takes a hit";
 
   auto zone = fh::Prefab::instantiate("Prefabs/Game/FireBossSkill", bossObj.get());
   auto* fire = zone->getComponent<FireBossSkillScript>();
@@ -393,8 +392,9 @@ TEST_P(BossOnCooldown, UsesItsSkillWhenTheCooldownRunsOut) {
   auto boss = fh::Prefab::instantiate(std::string("Prefabs/Enemys/") + GetParam().name, enemys);
   auto* model = boss->getComponent<EnemyScript>();
   w.step(2);
-  if (!model->enemyActionBase || !model->enemyConfigData || model->enemyConfigData->isBoss != 1)
-    GTEST_SKIP() << "the enemy model's start is not built yet";
+  ASSERT_TRUE(model->enemyActionBase) << "the boss attaches its kind when it starts";
+  ASSERT_NE(model->enemyConfigData, nullptr);
+  ASSERT_EQ(model->enemyConfigData->isBoss, 1);
   ASSERT_FLOAT_EQ(model->getSkillAllCD(), GetParam().cd);
 
   w.runFor(GetParam().cd - 0.2f);

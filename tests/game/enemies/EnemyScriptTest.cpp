@@ -306,12 +306,29 @@ TEST_F(EnemyScriptTest, FallingOutOfTheHeightBandDiesWithoutAKiller) {
   EXPECT_EQ(UserData::getInstance()->getKillEnemy(), kills);
 }
 
-TEST_F(EnemyScriptTest, MissingBloodPointIsLoggedEveryFrame) {
+TEST_F(EnemyScriptTest, MissingBloodPointIsLoggedOnceAndTheEnemyFightsOn) {
+  HeroScript* hero = addHero({0, 0, 1.5f});
   EnemyScript* e = spawn("Bat", {0, 0, 0});
   ASSERT_NE(e, nullptr);
   e->blood_point = {};
-  world_->step(3);
-  EXPECT_GE(world_->log().count("blood_point为空"), 2u);
+  world_->runFor(2.0f);
+  EXPECT_EQ(world_->log().count("blood_point为空"), 1u);
+  EXPECT_LT(hero->cur_hp, 1000) << "it still attacks";
+}
+
+// Once the result is up nothing more happens: no attack, no hit taken, no kill recorded.
+TEST_F(EnemyScriptTest, AfterTheResultEnemiesStandStillAndTakeNoHits) {
+  HeroScript* hero = addHero({0, 0, 1.5f});
+  EnemyScript* e = spawn("Bat", {0, 0, 0});
+  world_->step();
+  game_->isGameOver = true;
+  const int kills = UserData::getInstance()->getKillEnemy();
+  world_->runFor(2.0f);
+  EXPECT_FALSE(e->isAttacking);
+  EXPECT_EQ(hero->cur_hp, 1000);
+  EXPECT_EQ(e->hit(100000, hero), 0);
+  EXPECT_FALSE(e->isDie);
+  EXPECT_EQ(UserData::getInstance()->getKillEnemy(), kills);
 }
 
 // The bar lives under the HUD's container: made at start (smaller for the little spider), gone

@@ -28,19 +28,12 @@
 #include "game/enemies/EnemyFlyObj.h"
 #include "game/enemies/EnemyManager.h"
 #include "game/enemies/EnemyScript.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace enemy_test {
 
-inline void resetGameState() {
-  EnemyManager::removeAllEnemy();
-  GameScript::s_instance = {};
-  UserData::resetInstance();
-  resetAllTables();
-  RandomUtil::setClock({});
-  fh::KeyValueStore::resetShared();
-  fh::CredentialStore::resetShared();
-}
+inline void resetGameState() { fh::test::resetGameState(); }
 
 inline std::string vec(fh::Vec3 p) {
   return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]";
@@ -110,7 +103,7 @@ protected:
     return obj ? obj->getComponent<EnemyScript>() : nullptr;
   }
 
-  // Whether the controller already offers its target list (built by the battle controller).
+  // Whether the controller offers its target list (a hero far away is in it).
   bool targetListReady() {
     HeroScript* probe = addHero({1000, 0, 1000}, "probe");
     const bool ready = !game_->getCanBeHitHeroList().empty();
@@ -136,7 +129,6 @@ protected:
   HeroLevelData heroLevel_;
 };
 
-#define REQUIRE_TARGET_LIST()                                                          \
-  if (!targetListReady()) GTEST_SKIP() << "GameScript.getCanBeHitHeroList not built yet"
+#define REQUIRE_TARGET_LIST() ASSERT_TRUE(targetListReady()) << "the controller offers its living heroes as targets"
 
 }  // namespace enemy_test

@@ -13,6 +13,7 @@
 #include "game/battle/GameUIScript.h"
 #include "game/data/Tables.h"
 #include "game/enemies/MiniMapScript.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
@@ -28,7 +29,7 @@ protected:
     world = std::make_unique<fh::test::TestWorld>();
     fh::resources().setRoots(
         {FH_TEST_RESOURCES_DIR "/Battle/Hud", FH_TEST_RESOURCES_DIR, FH_RESOURCES_DIR, FH_GENERATED_DIR});
-    resetAllTables();
+    fh::test::resetGameState();
     fh::GameObject* canvas = nullptr;
     fh::Canvas::createStandard(&canvas, nullptr);
     auto layer = world->instantiate("Prefabs/Layers/GameUILayer", canvas);
@@ -43,10 +44,7 @@ protected:
   }
   void TearDown() override {
     world.reset();
-    resetAllTables();
-    GameScript::s_instance = {};
-    GameUIScript::s_instance = {};
-    MiniMapScript::s_instance = {};
+    fh::test::resetGameState();
   }
   fh::Ref<fh::GameObject> follow(const char* tag, fh::Vec3 at) {
     auto obj = world->create(tag);

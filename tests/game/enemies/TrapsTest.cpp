@@ -119,7 +119,7 @@ TEST_P(DiCiDamage, EachTickHitsEveryListedHeroForTwentyTimesTheLevelAttackPlusTw
   level.hp = 1000;
   HeroScript* a = makeHero(w, "a", {0.3f, 0.02f, 0}, &level);
   HeroScript* b = makeHero(w, "b", {-0.4f, 0.02f, 0.4f}, &level);
-  if (!heroIntakeWorks(a)) GTEST_SKIP() << "the hero's intake is not built yet";
+  ASSERT_TRUE(heroIntakeWorks(a)) << "the hero's intake takes a hit";
   auto obj = w.create("spikes");
   auto* spikes = obj->addComponent<DiCi>();
   MapLevelData row;
@@ -150,7 +150,7 @@ TEST(DiCi, AMissingMapLevelRowIsReportedAndTheSpikesHitAsAtLevelOne) {
   auto* spikes = obj->addComponent<DiCi>();
   spikes->onInvokeStart();
   EXPECT_TRUE(w.log().contains("no map-level row for theme 99 level 7"));
-  if (!heroIntakeWorks(hero)) GTEST_SKIP() << "the hero's intake is not built yet";
+  ASSERT_TRUE(heroIntakeWorks(hero)) << "the hero's intake takes a hit";
   spikes->isEnable = true;
   spikes->onTriggerStay(colliderOf(hero));
   const int full = hero->cur_hp;
@@ -208,7 +208,8 @@ TEST(Bomb, StrikesEveryLivingVulnerableHeroAnywhereForAFifthOfItsOwnMaximumHealt
   HeroScript* far = makeHero(w, "far", {40, 0.02f, 40}, &small);
   HeroScript* wudi = makeHero(w, "wudi", {1, 0.02f, 1}, &big);
   HeroScript* dead = makeHero(w, "dead", {-1, 0.02f, 1}, &big);
-  if (near->getAllHP() <= 0 || !heroIntakeWorks(near)) GTEST_SKIP() << "the hero's health and intake are not built yet";
+  ASSERT_GT(near->getAllHP(), 0);
+  ASSERT_TRUE(heroIntakeWorks(near)) << "the hero's intake takes a hit";
   wudi->isWuDi = true;
   dead->isDie = true;
   const int nearHP = near->cur_hp, farHP = far->cur_hp, wudiHP = wudi->cur_hp, deadHP = dead->cur_hp;
@@ -312,10 +313,10 @@ TEST_P(BloodBagHeal, EachHealIsThreeTimesTheWholeHundredsOfMaximumHealth) {
   HeroLevelData level;
   level.hp = GetParam().maxHP;
   HeroScript* hero = makeHero(w, "hero", {6, 0.02f, 0}, &level);
-  if (hero->getAllHP() != GetParam().maxHP) GTEST_SKIP() << "the hero's maximum health is not built yet";
+  ASSERT_EQ(hero->getAllHP(), GetParam().maxHP) << "the maximum health is the level's";
   hero->cur_hp = 10;
   hero->changeBlood(5);
-  if (hero->cur_hp != 15) GTEST_SKIP() << "the hero's healing is not built yet";
+  ASSERT_EQ(hero->cur_hp, 15) << "a heal adds to the health";
   hero->cur_hp = 10;
   auto pack = fh::Prefab::instantiate("Prefabs/Traps/BloodBag");
   pack->getComponent<BloodBag>()->onTriggerStay(colliderOf(hero));

@@ -2,6 +2,7 @@
 // loading cover and the advertisement hand-off.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "engine/input/input.h"
@@ -9,8 +10,11 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiSpace.h"
+#include "engine/ui/Text.h"
 #include "game/shell/Consts.h"
+#include "game/shell/DebugLayer.h"
 #include "game/platform/Platform_Android.h"
+#include "game/platform/ScreenshoUtil.h"
 #include "game/shell/QualityManager.h"
 #include "tests/game/shell/ShellTestSupport.h"
 
@@ -31,6 +35,7 @@ TEST_F(GlobalTest, TheStartSceneHoldsTheRootCanvasesCamerasAndMenuWorld) {
   ASSERT_TRUE(root->camera_main_world);
   EXPECT_EQ(&root->camera_main_world->gameObject(), world->find("mainWorld/Main Camera"));
   EXPECT_FALSE(root->camera_world) << "each battle world brings its own";
+  EXPECT_NE(world->find("Global")->getComponent<ScreenshoUtil>(), nullptr) << "key P works on every screen";
 
   auto* normal = root->canvas->getComponent<fh::Canvas>();
   auto* high = root->canvas_high->getComponent<fh::Canvas>();
@@ -54,14 +59,37 @@ TEST_F(GlobalTest, StartUpTurnsMultiTouchOffLoadsTheProfileAndAppliesItsGraphics
   EXPECT_TRUE(TimerUtil::getInstance()->checkCanBack("Platform_Android"));
 }
 
-TEST_F(GlobalTest, WithoutAMainMenuTemplateThePathIsLoggedAndTheProgramGoesOn) {
-  // The fixtures ship a stand-in menu; drop them to see the shipped resources alone.
-  fh::resources().setRoots({FH_RESOURCES_DIR, FH_GENERATED_DIR});
-  if (fh::resources().find("Prefabs/Layers/MainLayer", {".json"})) GTEST_SKIP() << "the main menu ships now";
+TEST_F(GlobalTest, WithoutAMainMenuTemplateThePathIsLoggedOnceAndTheProgramGoesOn) {
+  // The shipped resources with the menu's template left out (links to everything else).
+  fh::test::TempDir copy;
+  namespace fs = std::filesystem;
+  const fs::path shipped = FH_RESOURCES_DIR;
+  for (const auto& top : fs::directory_iterator(shipped)) {
+    if (top.path().filename() != "Prefabs") {
+      fs::create_directory_symlink(top.path(), copy.path() / top.path().filename());
+      continue;
+    }
+    for (const auto& folder : fs::directory_iterator(top.path())) {
+      const fs::path to = copy.path() / "Prefabs" / folder.path().filename();
+      fs::create_directories(to.parent_path());
+      if (folder.path().filename() != "Layers") {
+        fs::create_directory_symlink(folder.path(), to);
+        continue;
+      }
+      fs::create_directories(to);
+      for (const auto& layer : fs::directory_iterator(folder.path()))
+        if (layer.path().filename() != "MainLayer.json") fs::create_symlink(layer.path(), to / layer.path().filename());
+    }
+  }
+  fh::resources().setRoots({copy.path(), FH_GENERATED_DIR});
   ASSERT_NE(buildStart(), nullptr);
-  EXPECT_TRUE(logged("Prefabs/Layers/MainLayer"));
-  world->step(10);
+  EXPECT_EQ(world->log().count("Prefabs/Layers/MainLayer"), 1u);
+  EXPECT_EQ(world->find("Canvas_High/MainLayer"), nullptr);
+  EXPECT_NE(world->find("Canvas_High/SplashLayer"), nullptr) << "the start-up goes on with the splash";
+  world->runFor(2.6f);
+  EXPECT_EQ(world->find("Canvas_High/SplashLayer"), nullptr) << "and ends it with no menu to enter";
   EXPECT_TRUE(Global::s_instance);
+  fh::resources().setRoots({FH_TEST_RESOURCES_DIR, FH_RESOURCES_DIR, FH_GENERATED_DIR});
 }
 
 TEST_F(GlobalTest, GraphicsLevelsMapToQualityIndicesAndAreAlwaysStored) {
@@ -116,6 +144,12 @@ TEST_F(GlobalTest, AdvertisementResultsAreHandedOverOnceAndErrorsAreLogged) {
   world->step(2);
   EXPECT_TRUE(logged("GlobalComponent.Update异常:boom"));
   EXPECT_FALSE(root->action_ad_callback) << "a failing callback is not run again";
+
+  // Whatever is thrown: logged, and the next frames go on.
+  root->action_adPage_callback = [] { throw 42; };
+  world->step(2);
+  EXPECT_TRUE(logged("GlobalComponent.Update异常:an exception that is not a std::exception"));
+  EXPECT_FALSE(root->action_adPage_callback);
 }
 
 }  // namespace
@@ -129,10 +163,7 @@ protected:
     Consts::isCanDebug = false;
     GlobalTest::TearDown();
   }
-  // True when the swipe asked for the debug panel (its template is not shipped yet, so the
-  // request shows up as the logged path).
-  bool swipeOpensPanel(fh::Vec2 from, fh::Vec2 to) {
-    world->log().clear();
+  void swipe(fh::Vec2 from, fh::Vec2 to) {
     auto& input = fh::Input::instance().scripted();
     const fh::Vec2 a = fh::UiSpace::canvasToWindow(from), b = fh::UiSpace::canvasToWindow(to);
     input.press(a.x, a.y);
@@ -141,7 +172,20 @@ protected:
     world->step();
     input.release();
     world->step(2);
-    return logged("Prefabs/Layers/DebugLayer");
+  }
+  int panelsShown() {
+    int n = 0;
+    for (const auto& child : world->find("Canvas_High")->children()) n += child && child->name() == "DebugLayer";
+    return n;
+  }
+  // True when the swipe opened the debug panel; the panel is closed again.
+  bool swipeOpensPanel(fh::Vec2 from, fh::Vec2 to) {
+    swipe(from, to);
+    DebugLayer* panel = DebugLayer::s_instance.get();
+    if (!panel) return false;
+    panel->onClickClose();
+    world->step();
+    return true;
   }
 };
 
@@ -153,6 +197,37 @@ TEST_F(DebugGestureTest, ARightSwipeOfMoreThanOneHundredUnitsHighUpOpensThePanel
   EXPECT_FALSE(swipeOpensPanel({0, 600}, {100, 600}));
   EXPECT_FALSE(swipeOpensPanel({0, 579}, {300, 600}));
   EXPECT_FALSE(swipeOpensPanel({300, 600}, {0, 600}));
+}
+
+TEST_F(DebugGestureTest, WhileThePanelIsShownTheSwipeIsNotWatched) {
+  ASSERT_NE(buildStart(), nullptr);
+  Consts::isCanDebug = true;
+  swipe({0, 600}, {300, 600});
+  ASSERT_TRUE(DebugLayer::s_instance);
+  swipe({-300, 700}, {300, 700});
+  EXPECT_EQ(panelsShown(), 1);
+}
+
+// The panel's frame-rate readout: the whole part of 1 / the frame's time, on every ninth frame.
+TEST_F(GlobalTest, TheDebugPanelShowsTheFrameRateEveryNinthFrame) {
+  ASSERT_NE(buildStart(), nullptr);
+  fh::GameObject* panel = LayerManager::showLayer(LayerManager::Layer::DebugLayer, true, false);
+  ASSERT_NE(panel, nullptr);
+  fh::Text* readout = DebugLayer::s_instance->Text_fps.get();
+  ASSERT_NE(readout, nullptr);
+  struct Case {
+    float dt;
+    const char* text;
+  };
+  // 1/60 held as a float gives 59.99..., cut to 59.
+  for (const Case& c : {Case{0.02f, "fps:50"}, Case{0.04f, "fps:25"}, Case{1.0f / 60.0f, "fps:59"}}) {
+    world->engine().step(c.dt);
+    EXPECT_EQ(readout->getText(), c.text);
+    readout->setText("");
+    for (int i = 0; i < 8; ++i) world->engine().step(c.dt);
+    EXPECT_EQ(readout->getText(), "") << "eight frames without a readout";
+  }
+  EXPECT_EQ(Global::s_instance->fpsFlag, 0);
 }
 
 }  // namespace

@@ -21,19 +21,12 @@
 #include "game/shell/GuideFingerLayer.h"
 #include "game/shell/GuideTalkLayer.h"
 #include "game/shell/LayerManager.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace {
 
-void resetState() {
-  GameScript::s_instance = {};
-  RockerScript::s_instance = {};
-  Global::s_instance = {};
-  UserData::resetInstance();
-  resetAllTables();
-  fh::KeyValueStore::resetShared();
-  fh::CredentialStore::resetShared(fh::CredentialStore::Backend::File);
-}
+void resetState() { fh::test::resetGameState(); }
 
 // Twenty characters, Chinese and Latin mixed: typing counts characters, not bytes.
 const std::string kTwenty = "拖动圆环移动英雄ABCD松开手指自动攻击";

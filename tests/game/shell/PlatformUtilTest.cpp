@@ -88,7 +88,9 @@ TEST_F(PlatformUtilTest, ABridgeGoneBeforeItsThrottleEndsIsNotTouched) {
   p->vibrate();
   PlatformUtil::s_instance.reset();
   world->step(10);  // the pending timer runs and must not reach the freed bridge
-  SUCCEED();
+  EXPECT_FALSE(logged("exception"));
+  bridge()->vibrate();
+  EXPECT_EQ(pulses, 2) << "a new bridge is not held back by the old one's throttle";
 }
 
 TEST(AdUtil, AskingForAVideoIsRefusedWithoutRunningTheCallback) {

@@ -16,20 +16,12 @@
 #include "game/shell/LayerManager.h"
 #include "game/shell/NetLoading.h"
 #include "game/shell/ToastScript.h"
+#include "support/GameState.h"
 #include "support/harness.h"
 
 namespace shell_test {
 
-inline void resetShellState() {
-  LayerManager::lastLayer.clear();
-  Global::s_instance = {};
-  ToastScript::s_canvas = {};
-  NetLoading::s_instance = {};
-  PlatformUtil::s_instance.reset();
-  UserData::resetInstance();
-  UserData::setToastHandler({});
-  AudioScript::toastHook = nullptr;
-}
+inline void resetShellState() { fh::test::resetGameState(); }
 
 class ShellTest : public ::testing::Test {
 protected:

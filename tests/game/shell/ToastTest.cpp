@@ -71,6 +71,16 @@ TEST_F(ToastTest, WithoutAHighCanvasTheFailureIsLoggedAndTheCallerGoesOn) {
   EXPECT_TRUE(logged("Canvas_High"));
 }
 
+TEST_F(ToastTest, ATemplateWithoutTextIsLoggedAndLeavesNoCopyBehind) {
+  fh::resources().pushFrontRoot(std::filesystem::path(FH_TEST_RESOURCES_DIR) / "Shell/ToastWithoutText");
+  fh::GameObject* high = nullptr;
+  fh::Canvas::createStandard(nullptr, &high);
+  ToastScript::show("lost");
+  EXPECT_TRUE(logged("has no child \"Text\""));
+  world->step();
+  EXPECT_TRUE(toasts(high).empty());
+}
+
 TEST_F(ToastTest, TheStartUpRoutesTheSoundAndProfileMessagesToToasts) {
   Global* root = buildStart();
   ASSERT_NE(root, nullptr);
