@@ -7,6 +7,7 @@
 #include "app/script/ScriptRunner.h"
 #include "app/showcase/ShowcaseScene.h"
 #include "app/showcase/UiShowcase.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
@@ -18,6 +19,7 @@
 #include "engine/store/KeyValueStore.h"
 #include "game/battle/BattleStart.h"
 #include "game/battle/GameScript.h"
+#include "game/common/AtlasUtil.h"
 #include "game/common/AudioScript.h"
 #include "game/common/RandomUtil.h"
 #include "game/data/GameData.h"
@@ -70,6 +72,8 @@ int run(const Options& options) {
     }
     platform->setFinishEachFrame(options.stats);
     engine.setPlatform(std::move(platform));
+    // The audio device is opened now rather than in the first frame: probing it can take 0.1 s.
+    engine.service<Audio>().backend();
   }
 
   // The game's rules: without complete tables the game does not start. The player's profile is read
@@ -142,6 +146,16 @@ int run(const Options& options) {
       for (auto& [frame, file] : shots)
         if (e.frameCount() == frame && !e.service<Renderer>().requestScreenshot(file)) e.setExitCode(1);
     });
+  }
+  if (!options.headless) {
+    // Start-up does what the first frames would otherwise do the first time: every atlas is loaded,
+    // and the first picture is drawn and shown once (its textures, shader programs, meshes and
+    // glyphs made, and the driver done with them) before frame 1 begins.
+    AtlasUtil::loadAll();
+    if (auto* renderer = engine.findService<Renderer>(); renderer && renderer->ready()) {
+      renderer->step(engine, 0);
+      engine.platform().present(engine);
+    }
   }
   engine.stats().enabled = options.stats;
   engine.run(options.frames);

@@ -42,20 +42,7 @@ struct Battle : bench::BenchBattle {
 
 void BM_BattleFrame(benchmark::State& state) {
   Battle b;
-  if (!b.ready()) {
-    state.SkipWithError("the battle could not be set up");
-    return;
-  }
-  for (auto _ : state) {
-    state.PauseTiming();
-    b.refill(static_cast<size_t>(state.range(0)));
-    state.ResumeTiming();
-    b.engine->step(kDt);
-  }
-  int enemies = 0;
-  for (auto& e : EnemyManager::list) enemies += e ? 1 : 0;
-  state.counters["enemies"] = enemies;
-  state.counters["projectiles"] = static_cast<double>(b.game->flyobjTrans->childCount());
+  bench::timeFrames(state, b, [&] { b.refill(static_cast<size_t>(state.range(0))); });
 }
 // Argument: projectiles in flight (50, and none to show what the projectiles cost).
 BENCHMARK(BM_BattleFrame)->Arg(50)->Arg(0)->Unit(benchmark::kMicrosecond);

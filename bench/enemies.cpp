@@ -22,15 +22,8 @@ constexpr size_t kProjectiles = 100;
 
 const char* const kEnemyKinds[] = {"Bat",    "VampireBat", "Spider1", "Spider2",
                                    "Fire2",  "Ghost1",     "Ghost2",  "Toadstool"};
-const char* const kShots[] = {"Prefabs/Game/EnemyFlyObj/ToadstoolAtk", "Prefabs/Game/EnemyFlyObj/VampireBatAtk"};
-
-struct Slot {
-  std::string path;
-  Vec3 pos;
-  Ref<GameObject> obj;
-};
-
-bool gone(const Ref<GameObject>& o) { return !o || o->isDestroying(); }
+using bench::gone;
+using bench::Slot;
 
 struct Crowd : bench::BenchBattle {
   GameObject* enemys = nullptr;
@@ -72,55 +65,19 @@ struct Crowd : bench::BenchBattle {
   // Puts back whatever died, blew up, was picked up, landed or left the map, so that every
   // measured frame carries the same load.
   void refill() {
-    for (Slot& s : enemies) {
-      if (s.obj && !s.obj->isDestroying())
-        if (auto* e = s.obj->getComponent<EnemyScript>(); e && !e->isDie) {
-          e->cur_hp = 1000000;  // the hero's blows land but never kill
-          continue;
-        }
-      s.obj = Prefab::instantiate(s.path, enemys);
-      if (s.obj) s.obj->transform().setPosition(s.pos);
-    }
+    bench::keepEnemies(enemies, enemys);
     for (Slot& s : traps) {
       if (!gone(s.obj)) continue;
       s.obj = Prefab::instantiate(s.path, game->curMapObj.get());
       if (s.obj) s.obj->transform().setPosition(s.pos);
     }
-    // Lanes across the map at body height, half of them left to right; walls and enemies do not
-    // stop a projectile, the hero and the floor do.
-    GameObject* parent = game->flyobjTrans.get();
-    for (Ref<GameObject>& shot : shots) {
-      if (!gone(shot) && std::fabs(shot->transform().position().x) < 9) continue;
-      if (!gone(shot)) GameObject::destroy(shot);
-      const size_t n = nextShot++;
-      shot = Prefab::instantiate(kShots[n % 2], parent);
-      if (!shot) continue;
-      const bool right = n % 4 < 2;
-      const float lane = static_cast<float>(n % 23) - 7.0f;
-      const float along = static_cast<float>((n * 7) % 17) - 8.0f;  // spread along the lane
-      shot->transform().setPosition({right ? along : -along, 0.6f + 0.1f * static_cast<float>(n % 9), lane});
-      shot->transform().setEulerAngles({0, right ? 90.0f : -90.0f, 0});
-      if (auto* fly = shot->getComponent<EnemyFlyObj>()) fly->init(10);
-    }
+    bench::keepShotLanes(shots, nextShot, game->flyobjTrans.get(), {});
   }
 };
 
 void BM_EnemiesFrame(benchmark::State& state) {
   Crowd c;
-  if (!c.ready()) {
-    state.SkipWithError("the battle could not be set up");
-    return;
-  }
-  for (auto _ : state) {
-    state.PauseTiming();
-    c.refill();
-    state.ResumeTiming();
-    c.engine->step(kDt);
-  }
-  int enemies = 0;
-  for (auto& e : EnemyManager::list) enemies += e ? 1 : 0;
-  state.counters["enemies"] = enemies;
-  state.counters["projectiles"] = static_cast<double>(c.game->flyobjTrans->childCount());
+  bench::timeFrames(state, c, [&] { c.refill(); });
   int traps = 0;
   for (const Slot& s : c.traps) traps += gone(s.obj) ? 0 : 1;
   state.counters["traps"] = traps;

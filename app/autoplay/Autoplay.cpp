@@ -188,7 +188,7 @@ void Autoplay::steer(Engine& engine, float angle) {
   if (p) input_->move(p->x, p->y);
 }
 
-std::vector<Autoplay::Hazard> Autoplay::hazards(GameScript& game) const {
+std::vector<Autoplay::Hazard> Autoplay::hazards(GameScript& game) {
   std::vector<Hazard> out;
   auto add = [&out](Component& c, bool active) {
     Hazard h;
@@ -197,21 +197,12 @@ std::vector<Autoplay::Hazard> Autoplay::hazards(GameScript& game) const {
     if (h.radius > 0) out.push_back(h);
   };
   if (GameObject* map = game.curMapObj.get()) {
-    std::vector<DiCi*> spikes;
-    map->getComponentsInChildren<DiCi>(spikes);
-    for (DiCi* d : spikes) add(*d, d->isEnable);
-    std::vector<Bomb*> kegs;
-    map->getComponentsInChildren<Bomb>(kegs);
-    for (Bomb* b : kegs) add(*b, true);
-    std::vector<JianSu*> slows;
-    map->getComponentsInChildren<JianSu>(slows);
-    for (JianSu* j : slows) add(*j, false);  // only slows: walked round when it is cheap
+    for (DiCi* d : spikes_.of(map)) add(*d, d->isEnable);
+    for (Bomb* b : kegs_.of(map)) add(*b, true);
+    for (JianSu* j : slows_.of(map)) add(*j, false);  // only slows: walked round when it is cheap
   }
-  if (GameObject* fly = game.flyobjTrans.get()) {
-    std::vector<FireBossSkillScript*> fires;
-    fly->getComponentsInChildren<FireBossSkillScript>(fires);
-    for (FireBossSkillScript* f : fires) add(*f, true);
-  }
+  if (GameObject* fly = game.flyobjTrans.get())
+    for (FireBossSkillScript* f : fires_.of(fly)) add(*f, true);
   return out;
 }
 
@@ -369,10 +360,8 @@ void Autoplay::battleFrame(Engine& engine, GameScript& game, HeroScript& hero) {
     doorSeenOpen_ = true;
     doorOpenedAt_ = t;
   }
-  std::vector<MoveRoad3*> plates;
-  if (GameObject* map = game.curMapObj.get()) map->getComponentsInChildren<MoveRoad3>(plates);
   MoveRoad3* plate = nullptr;
-  for (MoveRoad3* p : plates) {
+  for (MoveRoad3* p : plates_.of(game.curMapObj.get())) {
     if (p->isTrue && !p->isMoveEnd) plate = p;
     if (p->isTrue && p->isMoveEnd && roadDoneAt_ < 0) roadDoneAt_ = t;  // its gate opens now
   }
@@ -411,9 +400,7 @@ void Autoplay::battleFrame(Engine& engine, GameScript& game, HeroScript& hero) {
     return;
   }
   if (GameObject* fly = game.flyobjTrans.get()) {
-    std::vector<EnemyFlyObj*> shots;
-    fly->getComponentsInChildren<EnemyFlyObj>(shots);
-    for (EnemyFlyObj* s : shots) {
+    for (EnemyFlyObj* s : shots_.of(fly)) {
       const Vec3 p = s->transform().position();
       Vec3 f = s->transform().forward();
       f.y = 0;
@@ -447,9 +434,7 @@ void Autoplay::battleFrame(Engine& engine, GameScript& game, HeroScript& hero) {
   if (hpShare < 0.45f) {
     float best = 1e9f;
     if (GameObject* map = game.curMapObj.get()) {
-      std::vector<BloodBag*> packs;
-      map->getComponentsInChildren<BloodBag>(packs);
-      for (BloodBag* b : packs) {
+      for (BloodBag* b : packs_.of(map)) {
         GameObject* obj = &b->gameObject();
         if (usedPacks_.count(obj)) continue;
         const float d = flatDistance(pos, obj->transform().position());

@@ -15,6 +15,7 @@
 #include "app/autoplay/NavGrid.h"
 #include "engine/core/engine.h"
 #include "engine/core/math.h"
+#include "engine/core/object.h"
 
 namespace fh {
 class GameObject;
@@ -22,6 +23,13 @@ class ScriptedInput;
 }  // namespace fh
 class GameScript;
 class HeroScript;
+class BloodBag;
+class Bomb;
+class DiCi;
+class EnemyFlyObj;
+class FireBossSkillScript;
+class JianSu;
+class MoveRoad3;
 
 namespace fh::app {
 
@@ -88,6 +96,15 @@ private:
   bool pathFailed_ = false;
   std::set<const GameObject*> usedPacks_;
 
+  // What the map and the projectiles hold, searched again only when they changed.
+  SubtreeComponents<DiCi> spikes_;
+  SubtreeComponents<Bomb> kegs_;
+  SubtreeComponents<JianSu> slows_;
+  SubtreeComponents<MoveRoad3> plates_;
+  SubtreeComponents<BloodBag> packs_;
+  SubtreeComponents<FireBossSkillScript> fires_;
+  SubtreeComponents<EnemyFlyObj> shots_;
+
   // Movement checks.
   Vec3 lastPos_{};
   double lastMoveCheck_ = 0;
@@ -106,7 +123,7 @@ private:
   void battleFrame(Engine& engine, GameScript& game, HeroScript& hero);
   void onLevel(Engine& engine, GameScript& game, HeroScript& hero);
   void rebuildGrid(Engine& engine, GameScript& game, HeroScript& hero);
-  std::vector<Hazard> hazards(GameScript& game) const;
+  std::vector<Hazard> hazards(GameScript& game);
   bool steerTowards(Engine& engine, Vec3 from, Vec3 to);
   // Joystick: push it to a compass bearing (degrees), or let go.
   void steer(Engine& engine, float bearing);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <queue>
+#include <functional>
 
 #include "engine/core/object.h"
 #include "engine/physics/character_controller.h"
@@ -155,21 +155,31 @@ std::optional<std::vector<Vec3>> NavGrid::findPath(Vec3 from, Vec3 to) const {
   const int s = index(sx, sz), g = index(gx, gz);
 
   const size_t n = open_.size();
-  std::vector<float> dist(n, 1e30f);
-  std::vector<int> prev(n, -1);
-  std::vector<uint8_t> closed(n, 0);
+  std::vector<float>& dist = dist_;
+  std::vector<int>& prev = prev_;
+  std::vector<uint8_t>& closed = closed_;
+  dist.assign(n, 1e30f);
+  prev.assign(n, -1);
+  closed.assign(n, 0);
   using Item = std::pair<float, int>;  // f, cell
-  std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
-  auto h = [&](int cell) {
-    const float dx = static_cast<float>(std::abs(cell % width_ - gx));
-    const float dz = static_cast<float>(std::abs(cell / width_ - gz));
+  std::vector<Item>& open = frontier_;  // a heap (what std::priority_queue does, on kept room)
+  open.clear();
+  const std::greater<Item> later;
+  auto push = [&](Item item) {
+    open.push_back(item);
+    std::push_heap(open.begin(), open.end(), later);
+  };
+  auto h = [&](int cx, int cz) {
+    const float dx = static_cast<float>(std::abs(cx - gx));
+    const float dz = static_cast<float>(std::abs(cz - gz));
     return (dx + dz) + (1.41421356f - 2.0f) * std::min(dx, dz);
   };
   dist[static_cast<size_t>(s)] = 0;
-  open.push({h(s), s});
+  push({h(sx, sz), s});
   while (!open.empty()) {
-    const int cur = open.top().second;
-    open.pop();
+    std::pop_heap(open.begin(), open.end(), later);
+    const int cur = open.back().second;
+    open.pop_back();
     if (closed[static_cast<size_t>(cur)]) continue;
     closed[static_cast<size_t>(cur)] = 1;
     if (cur == g) break;
@@ -187,7 +197,7 @@ std::optional<std::vector<Vec3>> NavGrid::findPath(Vec3 from, Vec3 to) const {
         if (d < dist[static_cast<size_t>(next)]) {
           dist[static_cast<size_t>(next)] = d;
           prev[static_cast<size_t>(next)] = cur;
-          open.push({d + h(next), next});
+          push({d + h(nx, nz), next});
         }
       }
   }

@@ -5,6 +5,7 @@
 // teleport's (a closed door's leaf is one: the grid is rebuilt once it opened).
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -48,6 +49,11 @@ private:
   int width_ = 0, depth_ = 0;
   std::vector<uint8_t> open_;
   std::vector<float> cost_;
+  // The search's bookkeeping, kept between searches (several a second).
+  mutable std::vector<float> dist_;
+  mutable std::vector<int> prev_;
+  mutable std::vector<uint8_t> closed_;
+  mutable std::vector<std::pair<float, int>> frontier_;  // a heap: least f first
 
   bool toCell(Vec3 p, int& cx, int& cz) const;
   Vec3 centre(int cx, int cz) const { return {x0_ + (static_cast<float>(cx) + 0.5f) * kCell, 0, z0_ + (static_cast<float>(cz) + 0.5f) * kCell}; }

@@ -40,7 +40,9 @@ bool tokenize(std::string_view line, std::vector<Token>& out, std::string& error
           if (i >= line.size()) break;
           char e = line[i++];
           if (e != '"' && e != '\\') {
-            error = std::string("unknown escape \\") + e + " in a quoted text (only \\\" and \\\\)";
+            error = "unknown escape \\";
+            error += e;
+            error += " in a quoted text (only \\\" and \\\\)";
             return false;
           }
           t.text += e;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/json.h"
 #include "engine/core/log.h"
@@ -38,37 +36,28 @@ bool readTime(const json& obj, const char* key, float& out) {
   return true;
 }
 
-bool readFile(const std::filesystem::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
-}
-
 void registerLoaders() {
   static bool done = false;
   if (done) return;
   done = true;
   resources().registerLoader<AnimationClip>(
       {".json"}, [](const std::filesystem::path& file, const std::string& path) -> std::shared_ptr<AnimationClip> {
-        std::string text;
-        if (!readFile(file, text)) {
+        auto text = readFile(file);
+        if (!text) {
           log().error("animation clip {}: cannot read {}", path, file.string());
           return nullptr;
         }
-        return AnimationClip::parse(text, path);
+        return AnimationClip::parse(*text, path);
       });
   resources().registerLoader<AnimatorController>(
       {".json"},
       [](const std::filesystem::path& file, const std::string& path) -> std::shared_ptr<AnimatorController> {
-        std::string text;
-        if (!readFile(file, text)) {
+        auto text = readFile(file);
+        if (!text) {
           log().error("animator controller {}: cannot read {}", path, file.string());
           return nullptr;
         }
-        return AnimatorController::parse(text, path);
+        return AnimatorController::parse(*text, path);
       });
 }
 

@@ -9,8 +9,7 @@
 namespace fh::detail {
 
 namespace {
-// Clip time is summed from float frame times: an event may be a hair ahead of the sum.
-constexpr double kEps = 1e-5;
+constexpr double kEps = kClipTimeEpsilon;
 }  // namespace
 
 void ClipCursor::start(std::shared_ptr<AnimationClip> c, double at) {
@@ -30,46 +29,6 @@ float ClipCursor::normalizedTime() const {
   if (!clip || clip->length <= 0) return finished ? 1.0f : 0.0f;
   if (!clip->loop) return static_cast<float>(std::min(1.0, time / clip->length));
   return static_cast<float>(loopsDone + time / clip->length);
-}
-
-bool advance(ClipCursor& c, double delta, const std::function<bool(const AnimationEvent&)>& fire) {
-  if (!c.clip || c.finished || !(delta > 0)) return true;
-  std::shared_ptr<AnimationClip> clip = c.clip;  // the cursor may be restarted by an event
-  const auto& events = clip->events;
-  double len = clip->length;
-  double end = c.time + delta;
-
-  auto firePass = [&](double upTo) {
-    while (c.nextEvent < events.size() && events[c.nextEvent].time <= upTo + kEps) {
-      const AnimationEvent& e = events[c.nextEvent++];
-      if (!fire(e)) return false;
-    }
-    return true;
-  };
-
-  if (!clip->loop || len <= kEps) {
-    if (end >= len - kEps) end = len;
-    c.time = end;
-    bool reachedEnd = end >= len;
-    if (reachedEnd) c.finished = true;
-    if (!firePass(end)) return false;
-    return true;
-  }
-
-  for (int guard = 0;; ++guard) {
-    if (end < len - kEps) {
-      c.time = end;
-      return firePass(end);
-    }
-    c.time = len;
-    if (!firePass(len)) return false;
-    // A new pass begins: its events (one at 0 included) fire again.
-    end = std::max(0.0, end - len);
-    if (guard > 64) end = std::fmod(end, len);
-    c.time = 0;
-    c.nextEvent = 0;
-    ++c.loopsDone;
-  }
 }
 
 const std::vector<Ref<GameObject>>& PartBinder::parts(GameObject& owner, const std::shared_ptr<AnimationClip>& clip) {

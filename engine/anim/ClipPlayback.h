@@ -1,7 +1,8 @@
 #pragma once
 // Playback shared by the animator and the legacy animation: a cursor through a clip that fires its
 // events, the parts its tracks move, and the pose at a time.
-#include <functional>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,10 +24,53 @@ struct ClipCursor {
   float normalizedTime() const;
 };
 
+// Clip time is summed from float frame times: an event may be a hair ahead of the sum.
+inline constexpr double kClipTimeEpsilon = 1e-5;
+
 // Advances the cursor by delta seconds of clip time, calling fire for every event passed (events at
 // the start of a pass and at the very end included, once per pass). fire returns false to stop at
 // once (the owner switched state or went away); advance then returns false and leaves the cursor.
-bool advance(ClipCursor& c, double delta, const std::function<bool(const AnimationEvent&)>& fire);
+template <class Fire>
+bool advance(ClipCursor& c, double delta, Fire&& fire) {
+  constexpr double kEps = kClipTimeEpsilon;
+  if (!c.clip || c.finished || !(delta > 0)) return true;
+  std::shared_ptr<AnimationClip> clip = c.clip;  // the cursor may be restarted by an event
+  const auto& events = clip->events;
+  double len = clip->length;
+  double end = c.time + delta;
+
+  auto firePass = [&](double upTo) {
+    while (c.nextEvent < events.size() && events[c.nextEvent].time <= upTo + kEps) {
+      const AnimationEvent& e = events[c.nextEvent++];
+      if (!fire(e)) return false;
+    }
+    return true;
+  };
+
+  if (!clip->loop || len <= kEps) {
+    if (end >= len - kEps) end = len;
+    c.time = end;
+    bool reachedEnd = end >= len;
+    if (reachedEnd) c.finished = true;
+    if (!firePass(end)) return false;
+    return true;
+  }
+
+  for (int guard = 0;; ++guard) {
+    if (end < len - kEps) {
+      c.time = end;
+      return firePass(end);
+    }
+    c.time = len;
+    if (!firePass(len)) return false;
+    // A new pass begins: its events (one at 0 included) fire again.
+    end = std::max(0.0, end - len);
+    if (guard > 64) end = std::fmod(end, len);
+    c.time = 0;
+    c.nextEvent = 0;
+    ++c.loopsDone;
+  }
+}
 
 // One sampled value of a track, used for cross-fades.
 struct PoseValue {

@@ -77,9 +77,10 @@ void Audio::step(Engine&, float dt) {
 }
 
 void Audio::commitStarts() {
-  auto starts = std::move(pendingStarts_);
-  pendingStarts_.clear();
-  for (AudioSource* s : starts) s->commitStart(backend());
+  // Taken out first (a start may ask for another, for the next frame); both lists keep their room.
+  std::swap(committing_, pendingStarts_);
+  for (AudioSource* s : committing_) s->commitStart(backend());
+  committing_.clear();
 }
 
 void Audio::deliverRequests() {

@@ -61,6 +61,7 @@ private:
   std::unique_ptr<AudioBackend> backend_;
   std::vector<AudioSource*> sources_;        // every source that has played on this service
   std::vector<AudioSource*> pendingStarts_;  // asked to play this frame
+  std::vector<AudioSource*> committing_;     // those being started now
   std::vector<AudioSource*> pausedAway_;     // paused when the game went to the background
   std::vector<Request> requests_;
 };

@@ -1,7 +1,8 @@
 #include "engine/audio/AudioFormat.h"
 
 #include <cstring>
-#include <fstream>
+
+#include "engine/core/resources.h"
 
 namespace fh {
 
@@ -37,17 +38,12 @@ std::optional<std::vector<uint8_t>> readAudioFile(const std::filesystem::path& f
     error = "no such file: " + file.string();
     return std::nullopt;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  const std::optional<std::string> content = readFile(file);
+  if (!content) {
     error = "cannot read " + file.string();
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = "cannot read " + file.string();
-    return std::nullopt;
-  }
-  return bytes;
+  return std::vector<uint8_t>(content->begin(), content->end());
 }
 
 std::optional<AudioFileInfo> parseWav(const std::vector<uint8_t>& b, std::string& error) {

@@ -1,5 +1,6 @@
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <vector>
 
 #include "engine/audio/AudioBackend.h"
 
@@ -24,50 +25,58 @@ public:
     }
     prepare(*clip, error);
     VoiceId id = ++lastId_;
-    voices_[id] = Voice{clip->length(), loop, 0.0f, false};
+    voices_.push_back(Voice{id, clip->length(), loop, 0.0f, false});  // ids only grow: still sorted
     return id;
   }
 
-  void stop(VoiceId v) override { voices_.erase(v); }
+  void stop(VoiceId v) override {
+    if (Voice* voice = find(v)) voices_.erase(voices_.begin() + (voice - voices_.data()));
+  }
   void pause(VoiceId v) override {
-    if (auto it = voices_.find(v); it != voices_.end()) it->second.paused = true;
+    if (Voice* voice = find(v)) voice->paused = true;
   }
   void resume(VoiceId v) override {
-    if (auto it = voices_.find(v); it != voices_.end()) it->second.paused = false;
+    if (Voice* voice = find(v)) voice->paused = false;
   }
   void setVolume(VoiceId, float) override {}
-  bool active(VoiceId v) const override { return voices_.count(v) != 0; }
+  bool active(VoiceId v) const override { return find(v) != nullptr; }
   float position(VoiceId v) const override {
-    auto it = voices_.find(v);
-    return it == voices_.end() ? 0.0f : it->second.position;
+    const Voice* voice = find(v);
+    return voice ? voice->position : 0.0f;
   }
 
   void advance(float dt) override {
-    for (auto it = voices_.begin(); it != voices_.end();) {
-      Voice& v = it->second;
+    size_t kept = 0;
+    for (Voice& v : voices_) {
       if (!v.paused) v.position += dt;
       if (v.position >= v.length) {
-        if (!v.loop) {
-          it = voices_.erase(it);
-          continue;
-        }
+        if (!v.loop) continue;
         v.position = v.length > 0 ? std::fmod(v.position, v.length) : 0.0f;
       }
-      ++it;
+      voices_[kept++] = v;
     }
+    voices_.resize(kept);
   }
 
   size_t activeVoices() const override { return voices_.size(); }
 
 private:
+  // In id order, in a list that keeps its room: starting a sound takes no heap block.
   struct Voice {
+    VoiceId id;
     float length;
     bool loop;
     float position;
     bool paused;
   };
-  std::map<VoiceId, Voice> voices_;
+  std::vector<Voice> voices_;
   VoiceId lastId_ = 0;
+
+  Voice* find(VoiceId id) {
+    auto it = std::lower_bound(voices_.begin(), voices_.end(), id, [](const Voice& v, VoiceId i) { return v.id < i; });
+    return it != voices_.end() && it->id == id ? &*it : nullptr;
+  }
+  const Voice* find(VoiceId id) const { return const_cast<NullAudioBackend*>(this)->find(id); }
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -23,6 +24,8 @@ class Reflect;  // engine/core/reflect.h: headers may declare reflect() without 
 
 class Component : public Object, public std::enable_shared_from_this<Component> {
 public:
+  using ComponentSelf = Component;  // FH_COMPONENT names each class here (componentAs)
+
   Component() = default;
   ~Component() override = default;
   Component(const Component&) = delete;
@@ -137,12 +140,30 @@ private:
   std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>> classes_;
 };
 
+template <class T>
+T* componentAs(Component* c) {
+  using U = std::remove_cv_t<T>;
+  // Only a class that declares FH_COMPONENT itself has class information of its own; a class
+  // deriving from one without it would answer with its base's.
+  if constexpr (requires { typename U::ComponentSelf; }) {
+    if constexpr (std::is_same_v<typename U::ComponentSelf, U>) {
+      if (!c || !c->classInfo().isA(U::staticClass())) return nullptr;
+      return static_cast<T*>(c);
+    } else {
+      return dynamic_cast<T*>(c);
+    }
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
+
 }  // namespace fh
 
 // Inside a component class: FH_COMPONENT(MyClass, fh::Component) (the second name is the base).
 #define FH_COMPONENT(Type, Base)                                                      \
 public:                                                                               \
   using Super = Base;                                                                 \
+  using ComponentSelf = Type;                                                         \
   static const ::fh::ClassInfo& staticClass();                                        \
   const ::fh::ClassInfo& classInfo() const override { return Type::staticClass(); }   \
                                                                                       \

@@ -117,7 +117,9 @@ void Engine::guarded(F&& f, W&& what) {
 }
 
 void Engine::runPhase(FramePhase p, float dt) {
-  auto list = systems_[static_cast<int>(p)];  // a system may add or remove others
+  // A copy: a system may add or remove others (kept, with its room, from frame to frame).
+  std::vector<System*>& list = phaseSystems_;
+  list = systems_[static_cast<int>(p)];
   for (System* s : list)
     guarded([&] { s->step(*this, dt); }, [&] { return "the frame service " + typeName(typeid(*s)); });
 }

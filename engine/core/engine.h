@@ -165,6 +165,7 @@ private:
   std::map<std::type_index, std::shared_ptr<void>> services_;
   std::vector<std::shared_ptr<void>> serviceOrder_;
   std::vector<System*> systems_[static_cast<int>(FramePhase::Count)];
+  std::vector<System*> phaseSystems_;  // those of the phase being run
   std::unique_ptr<Platform> platform_;
   struct FrameListener {
     std::string name;

@@ -2,6 +2,14 @@
 // Engine log: one spdlog logger named "fh". Tests attach a capturing sink through LogCapture.
 #include <spdlog/spdlog.h>
 
+// The formatting engine of the shared fmt library serves every log call: without this each file
+// that logs a value would compile its own copy of it (float and integer writers and all).
+#if defined(SPDLOG_FMT_EXTERNAL) && !defined(FMT_HEADER_ONLY) && FMT_VERSION >= 90000 && FMT_VERSION < 100000
+extern template void fmt::detail::vformat_to<char>(fmt::detail::buffer<char>&, fmt::basic_string_view<char>,
+                                                   fmt::basic_format_args<fmt::buffer_context<char>>,
+                                                   fmt::detail::locale_ref);
+#endif
+
 #include <memory>
 #include <mutex>
 #include <string>

@@ -5,6 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/scratch.h"
 #include "engine/core/value.h"
 
 namespace fh {
@@ -12,12 +13,37 @@ namespace fh {
 // ---------------------------------------------------------------------------------------------
 // Transform
 
-void Transform::changed() { ++localVersion_; }
+namespace {
+unsigned g_worldVersions = 0;  // shared by every transform, so that no two placements look alike
+}
+
+void Transform::changed() { invalidateWorld(); }
+
+void Transform::invalidateWorld() {
+  if (worldStale_) return;  // its descendants are stale already
+  worldStale_ = true;
+  for (auto& c : owner_.children_) c->transform_.invalidateWorld();
+}
+
+void Transform::refreshWorld() const {
+  const Transform* p = parent();
+  if (p) {
+    p->ensureWorld();
+    world_ = p->world_ * localMatrix();
+    worldPosition_ = p->world_.transformPoint(localPosition_);
+    worldRotation_ = p->worldRotation_ * localRotation_;
+  } else {
+    world_ = localMatrix();
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+  }
+  worldVersion_ = ++g_worldVersions;
+  worldStale_ = false;
+}
 
 unsigned Transform::version() const {
-  unsigned v = localVersion_;
-  for (Transform* p = parent(); p; p = p->parent()) v += p->localVersion_ * 2654435761u;
-  return v;
+  ensureWorld();
+  return worldVersion_;
 }
 
 void Transform::setLocalPosition(Vec3 p) {
@@ -36,21 +62,18 @@ void Transform::setLocalScale(Vec3 s) {
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-  Mat4 m = localMatrix();
-  for (Transform* p = parent(); p; p = p->parent()) m = p->localMatrix() * m;
-  return m;
+  ensureWorld();
+  return world_;
 }
 
 Vec3 Transform::position() const {
-  Transform* p = parent();
-  if (!p) return localPosition_;
-  return p->localToWorldMatrix().transformPoint(localPosition_);
+  ensureWorld();
+  return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-  Quat q = localRotation_;
-  for (Transform* p = parent(); p; p = p->parent()) q = p->localRotation_ * q;
-  return q;
+  ensureWorld();
+  return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
@@ -116,7 +139,16 @@ Transform* Transform::find(std::string_view path) const {
 // ---------------------------------------------------------------------------------------------
 // GameObject
 
-GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+namespace {
+unsigned long long g_subtreeVersions = 0;
+}
+
+GameObject::GameObject(std::string name) : name_(std::move(name)), subtreeVersion_(++g_subtreeVersions), transform_(*this) {}
+
+void GameObject::subtreeChanged() {
+  const unsigned long long v = ++g_subtreeVersions;
+  for (GameObject* o = this; o; o = o->parent_) o->subtreeVersion_ = v;
+}
 
 GameObject::~GameObject() = default;
 
@@ -177,6 +209,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
   Vec3 ws = transform_.lossyScale();
   std::shared_ptr<GameObject> self = shared_from_this();
   if (parent_) {
+    parent_->subtreeChanged();
     auto& sib = parent_->children_;
     for (auto it = sib.begin(); it != sib.end(); ++it)
       if (it->get() == this) {
@@ -185,7 +218,9 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
       }
   }
   parent_ = target;
+  transform_.invalidateWorld();
   target->children_.push_back(self);
+  subtreeChanged();
   if (worldPositionStays) {
     transform_.setPosition(wp);
     transform_.setRotation(wr);
@@ -236,12 +271,15 @@ GameObject* GameObject::findChild(std::string_view path) const {
 
 void GameObject::adoptDetached(std::shared_ptr<GameObject> child) {
   child->parent_ = this;
+  child->transform_.invalidateWorld();
   children_.push_back(std::move(child));
+  subtreeChanged();
 }
 
 void GameObject::attachComponent(std::shared_ptr<Component> c) {
   c->owner_ = this;
   components_.push_back(c);
+  subtreeChanged();
   if (scene_) scene_->componentAdded(*c);
 }
 
@@ -270,9 +308,10 @@ bool GameObject::isRemoved(const Component* c) const { return !c->alive(); }
 
 int GameObject::sendMessage(std::string_view handler, const Value& arg) {
   int n = 0;
-  // Copy: a handler may add or remove components.
-  auto comps = components_;
-  for (auto& c : comps) {
+  // A copy, held while the handlers run: a handler may add or remove components.
+  ScratchVector<std::shared_ptr<Component>> comps;
+  comps->assign(components_.begin(), components_.end());
+  for (auto& c : *comps) {
     if (!c->alive()) continue;
     if (const HandlerInfo* h = c->classInfo().findHandler(handler)) {
       Scene::guarded(*c, h->name.c_str(), [&] { h->call(*c, arg); });

@@ -14,6 +14,11 @@ class Component;
 class GameObject;
 class Scene;
 
+// The component as a T, or none: a registered component class is told by its class information
+// (a walk up the registered bases), any other type by dynamic_cast. Defined in component.h.
+template <class T>
+T* componentAs(Component* c);
+
 enum class Space { Self, World };
 
 // Position, rotation and scale of an object relative to its parent; world values are derived.
@@ -71,17 +76,30 @@ public:
   // Child lookup by path "a/b/c"; a trailing "/" is ignored; inactive children are found too.
   Transform* find(std::string_view path) const;
 
-  // Bumped on every change of this transform or an ancestor's (renderers and physics cache on it).
+  // Changes with every change of this transform or an ancestor's (renderers and physics cache on it).
   unsigned version() const;
 
 private:
   friend class GameObject;
+  friend class Scene;
   GameObject& owner_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
-  unsigned localVersion_ = 0;
+  // World placement, computed when first asked for after a change of this transform or an
+  // ancestor's. A transform whose cache is stale has stale descendants too, so marking a
+  // subtree stops where it finds one already marked.
+  mutable Mat4 world_;
+  mutable Vec3 worldPosition_{};
+  mutable Quat worldRotation_{};
+  mutable unsigned worldVersion_ = 0;
+  mutable bool worldStale_ = true;
   void changed();
+  void invalidateWorld();
+  void refreshWorld() const;
+  void ensureWorld() const {
+    if (worldStale_) refreshWorld();
+  }
 };
 
 class GameObject : public Object, public std::enable_shared_from_this<GameObject> {
@@ -153,7 +171,7 @@ public:
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto t = dynamic_cast<T*>(c.get()); t && !isRemoved(c.get())) return t;
+      if (auto t = componentAs<T>(c.get()); t && !isRemoved(c.get())) return t;
     return nullptr;
   }
   Component* getComponent(std::string_view typeName) const;
@@ -161,7 +179,7 @@ public:
   std::vector<T*> getComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto t = dynamic_cast<T*>(c.get()); t && !isRemoved(c.get())) out.push_back(t);
+      if (auto t = componentAs<T>(c.get()); t && !isRemoved(c.get())) out.push_back(t);
     return out;
   }
   template <class T>
@@ -176,9 +194,13 @@ public:
   void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
-      if (auto t = dynamic_cast<T*>(c.get()); t && !isRemoved(c.get())) out.push_back(t);
+      if (auto t = componentAs<T>(c.get()); t && !isRemoved(c.get())) out.push_back(t);
     for (auto& ch : children_) ch->getComponentsInChildren<T>(out, includeInactive);
   }
+  // Changes whenever an object or a component at or below this object is added, torn down,
+  // moved elsewhere, or becomes or stops being active in the hierarchy: a search of the subtree
+  // (SubtreeComponents below) may keep its answer while this stays the same. Never repeats.
+  unsigned long long subtreeVersion() const { return subtreeVersion_; }
   template <class T>
   T* getComponentInParent() {
     for (GameObject* o = this; o; o = o->parent())
@@ -204,6 +226,7 @@ private:
   void attachComponent(std::shared_ptr<Component> c);
   bool isRemoved(const Component* c) const;
   void refreshActiveInHierarchy();
+  void subtreeChanged();  // a new version for this object and its ancestors
 
   std::string name_;
   std::string tag_ = "Untagged";
@@ -214,9 +237,33 @@ private:
   bool persistent_ = false;
   Scene* scene_ = nullptr;
   GameObject* parent_ = nullptr;
+  unsigned long long subtreeVersion_;
   std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::shared_ptr<Component>> components_;
   Transform transform_;
+};
+
+// getComponentsInChildren of one object, searched again only when its subtree changed.
+template <class T>
+class SubtreeComponents {
+public:
+  const std::vector<T*>& of(GameObject* root, bool includeInactive = false) {
+    const unsigned long long v = root ? root->subtreeVersion() : 0;
+    if (root != root_ || v != version_ || includeInactive != inactive_) {
+      found_.clear();
+      if (root) root->getComponentsInChildren<T>(found_, includeInactive);
+      root_ = root;
+      version_ = v;
+      inactive_ = includeInactive;
+    }
+    return found_;
+  }
+
+private:
+  const GameObject* root_ = nullptr;
+  unsigned long long version_ = 0;
+  bool inactive_ = false;
+  std::vector<T*> found_;
 };
 
 }  // namespace fh

@@ -1,6 +1,5 @@
 #include "engine/core/prefab.h"
 
-#include <fstream>
 #include <map>
 #include <set>
 
@@ -306,9 +305,12 @@ std::shared_ptr<Template> Prefab::parse(const std::string& text, const std::stri
 std::shared_ptr<Template> Prefab::load(const std::string& path) {
   static bool registered = [] {
     resources().registerLoader<Template>({".json"}, [](const std::filesystem::path& f, const std::string& p) -> std::shared_ptr<Template> {
-      std::ifstream in(f, std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      return parse(text, p);
+      auto text = readFile(f);
+      if (!text) {
+        log().error("cannot read resource {} ({})", p, f.string());
+        return nullptr;
+      }
+      return parse(*text, p);
     });
     return true;
   }();

@@ -1,7 +1,6 @@
 #include "engine/core/resources.h"
 
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
 
@@ -49,14 +48,21 @@ std::optional<std::string> Resources::readText(const std::string& path, const st
     log().error("missing resource: {}", path);
     return std::nullopt;
   }
-  std::ifstream in(*f, std::ios::binary);
-  if (!in) {
-    log().error("cannot read resource {} ({})", path, f->string());
-    return std::nullopt;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  auto text = readFile(*f);
+  if (!text) log().error("cannot read resource {} ({})", path, f->string());
+  return text;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.gcount() != static_cast<std::streamsize>(bytes.size())) return std::nullopt;
+  return bytes;
 }
 
 void Resources::evict(const std::string& path) {

@@ -66,4 +66,7 @@ private:
 
 inline Resources& resources() { return Resources::instance(); }
 
+// The whole content of a file, or none when it cannot be read.
+std::optional<std::string> readFile(const std::filesystem::path& file);
+
 }  // namespace fh

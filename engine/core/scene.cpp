@@ -119,7 +119,9 @@ void Scene::attach(GameObject& obj, GameObject* parent) {
   GameObject* p = parent ? parent : root_.get();
   setSceneRecursive(obj, this, [](GameObject& o, Scene* s) { o.scene_ = s; });
   obj.parent_ = p;
+  obj.transform_.invalidateWorld();
   p->children_.push_back(obj.shared_from_this());
+  obj.subtreeChanged();
   obj.activeInHierarchy_ = false;
   obj.refreshActiveInHierarchy();
 }
@@ -165,6 +167,7 @@ void Scene::removeFromUpdates(Component& c) {
 
 void Scene::activate(GameObject& obj) {
   obj.activeInHierarchy_ = true;
+  obj.subtreeChanged();
   // Created callbacks first for the whole object, then enabled callbacks, then the children.
   auto comps = obj.components_;
   for (auto& c : comps) {
@@ -179,6 +182,7 @@ void Scene::activate(GameObject& obj) {
 
 void Scene::deactivate(GameObject& obj) {
   obj.activeInHierarchy_ = false;
+  obj.subtreeChanged();
   auto comps = obj.components_;
   for (auto& c : comps) setLive(*c, false);
   auto kids = obj.children_;
@@ -374,6 +378,7 @@ void Scene::flushDestroyed() {
       if (GameObject* p = o->parent_) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());
+        p->subtreeChanged();
       }
     }
     // Break ownership cycles only after every callback of the batch has run.
@@ -383,6 +388,7 @@ void Scene::flushDestroyed() {
 
 void Scene::forget(Component& c) {
   c.alive_ = false;
+  if (c.owner_) c.owner_->subtreeChanged();
   cancel(c, nullptr);
   removeFromUpdates(c);
   if (c.startQueued_) {

@@ -25,14 +25,21 @@ struct PhysicsBody {
   btTransform lastStep;         // transform at the end of the previous physics step
   bool hasLastStep = false;
   bool controller = false;
+  bool trigger = false;         // kept in the triggers' world
 };
 
 struct Physics::World {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
+  // Solid colliders and controllers in one world, triggers in another: controllers look only at
+  // what can stop them, and a moving trigger leaves their tree alone.
   btNullPairCache pairCache;  // contacts are queried, never cached by the broadphase
   btDbvtBroadphase broadphase{&pairCache};
   btCollisionWorld world{&dispatcher, &broadphase, &config};
+  btNullPairCache triggerPairCache;
+  btDbvtBroadphase triggerBroadphase{&triggerPairCache};
+  btCollisionWorld triggers{&dispatcher, &triggerBroadphase, &config};
+  btCollisionWorld& of(const PhysicsBody& b) { return b.trigger ? triggers : world; }
   // Scratch of the trigger pass.
   struct Entry {
     Collider* collider;
@@ -42,11 +49,11 @@ struct Physics::World {
     bool known;      // `shape` holds its shape
     narrow::Shape shape;
   };
-  // Entries hashed by the ground cells (x, z) their broadphase boxes cover: a trigger only looks
-  // at the cells under its own box. Boxes too big for the cells are looked at by every trigger.
+  // Entries hashed by the cells (2 m cubes) their broadphase boxes cover: a trigger only looks at
+  // the cells it is in (arrows flying above one another share none). Boxes too big for the cells
+  // are looked at by every trigger.
   struct Grid {
     static constexpr float kCell = 2.0f;
-    static constexpr unsigned kBuckets = 1024;
     static constexpr long kMaxCells = 64;
     struct Item {
       float min[3], max[3];
@@ -54,42 +61,55 @@ struct Physics::World {
     };
     // Filled in two passes into one array, bucket after bucket (start[b] .. start[b + 1]).
     std::vector<Item> pending, items, large;
-    std::vector<unsigned> pendingBucket;
-    unsigned start[kBuckets + 1] = {};
+    std::vector<unsigned> pendingBucket, start, next;
+    unsigned mask = 0;  // buckets - 1 (a power of two, about twice the entries)
 
     static long cell(btScalar v) { return static_cast<long>(std::floor(v / kCell)); }
-    static unsigned bucket(long x, long z) {
-      return static_cast<unsigned>((static_cast<unsigned long>(x) * 73856093ul) ^ (static_cast<unsigned long>(z) * 19349663ul)) %
-             kBuckets;
+    unsigned bucket(long x, long y, long z) const {
+      return static_cast<unsigned>((static_cast<unsigned long>(x) * 73856093ul) ^ (static_cast<unsigned long>(y) * 83492791ul) ^
+                                   (static_cast<unsigned long>(z) * 19349663ul)) &
+             mask;
     }
-    static bool tooBig(long x0, long x1, long z0, long z1) { return x1 < x0 || z1 < z0 || (x1 - x0 + 1) * (z1 - z0 + 1) > kMaxCells; }
-    void clear() {
+    struct Range {
+      long x0, x1, y0, y1, z0, z1;
+      bool tooBig() const {
+        return x1 < x0 || y1 < y0 || z1 < z0 || (x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > kMaxCells;
+      }
+    };
+    static Range range(const btVector3& mn, const btVector3& mx) {
+      return {cell(mn.x()), cell(mx.x()), cell(mn.y()), cell(mx.y()), cell(mn.z()), cell(mx.z())};
+    }
+    // Before the first add: room for about this many entries.
+    void clear(size_t entries) {
       pending.clear();
       pendingBucket.clear();
       large.clear();
+      unsigned buckets = 1024;
+      while (buckets < 2 * entries) buckets *= 2;
+      mask = buckets - 1;
     }
     void add(unsigned entry, const btVector3& mn, const btVector3& mx) {
       const Item item{{mn.x(), mn.y(), mn.z()}, {mx.x(), mx.y(), mx.z()}, entry};
-      const long x0 = cell(mn.x()), x1 = cell(mx.x()), z0 = cell(mn.z()), z1 = cell(mx.z());
-      if (tooBig(x0, x1, z0, z1)) {
+      const Range r = range(mn, mx);
+      if (r.tooBig()) {
         large.push_back(item);
         return;
       }
-      for (long x = x0; x <= x1; ++x)
-        for (long z = z0; z <= z1; ++z) {
-          pending.push_back(item);
-          pendingBucket.push_back(bucket(x, z));
-        }
+      for (long x = r.x0; x <= r.x1; ++x)
+        for (long y = r.y0; y <= r.y1; ++y)
+          for (long z = r.z0; z <= r.z1; ++z) {
+            pending.push_back(item);
+            pendingBucket.push_back(bucket(x, y, z));
+          }
     }
     // After the last add.
     void build() {
-      unsigned count[kBuckets] = {};
-      for (unsigned b : pendingBucket) ++count[b];
-      start[0] = 0;
-      for (unsigned b = 0; b < kBuckets; ++b) start[b + 1] = start[b] + count[b];
+      const size_t buckets = static_cast<size_t>(mask) + 1;
+      start.assign(buckets + 1, 0);
+      for (unsigned b : pendingBucket) ++start[b + 1];
+      for (size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+      next.assign(start.begin(), start.end() - 1);
       items.resize(pending.size());
-      unsigned next[kBuckets];
-      for (unsigned b = 0; b < kBuckets; ++b) next[b] = start[b];
       for (size_t i = 0; i < pending.size(); ++i) items[next[pendingBucket[i]]++] = pending[i];
     }
     // Calls f(entry) for every entry from `first` on whose box meets [mn, mx] (some more than
@@ -107,18 +127,19 @@ struct Physics::World {
         return std::lower_bound(b, e, first, [](const Item& i, unsigned v) { return i.entry < v; });
       };
       for (const Item* i = from(large.data(), large.data() + large.size()); i != large.data() + large.size(); ++i) test(*i);
-      const long x0 = cell(mn.x()), x1 = cell(mx.x()), z0 = cell(mn.z()), z1 = cell(mx.z());
-      if (tooBig(x0, x1, z0, z1)) {
+      const Range r = range(mn, mx);
+      if (r.tooBig()) {
         for (const Item& i : items)
           if (i.entry >= first) test(i);
         return;
       }
-      for (long x = x0; x <= x1; ++x)
-        for (long z = z0; z <= z1; ++z) {
-          const unsigned b = bucket(x, z);
-          const Item* end = items.data() + start[b + 1];
-          for (const Item* i = from(items.data() + start[b], end); i != end; ++i) test(*i);
-        }
+      for (long x = r.x0; x <= r.x1; ++x)
+        for (long y = r.y0; y <= r.y1; ++y)
+          for (long z = r.z0; z <= r.z1; ++z) {
+            const unsigned b = bucket(x, y, z);
+            const Item* end = items.data() + start[b + 1];
+            for (const Item* i = from(items.data() + start[b], end); i != end; ++i) test(*i);
+          }
     }
   };
   std::vector<Entry> entries;
@@ -132,7 +153,11 @@ struct Physics::World {
   std::vector<unsigned long long> ended;
   World() {
     broadphase.m_deferedcollide = true;  // moved proxies only update the tree
-    broadphase.m_prediction = 1;         // boxes of moving proxies reach ahead: fewer tree updates
+    broadphase.m_prediction = 0;         // tree boxes as tight as the colliders: fewer neighbours per query
+    // Triggers are rarely looked up through their tree (the trigger pass has its grid): boxes that
+    // reach ahead along the motion spare a flying trigger most of its tree updates.
+    triggerBroadphase.m_deferedcollide = true;
+    triggerBroadphase.m_prediction = 1;
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/scratch.h"
 #include "engine/core/scene.h"
 #include "engine/physics/body.h"
 #include "engine/physics/narrow.h"
@@ -41,23 +42,26 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   }
 };
 
-// How far the capsule must move to leave what it overlaps (deepest contact per collider).
+// What the capsule overlaps, per collider its deepest contact: how far it must move to leave.
+struct Touch {
+  Collider* collider;
+  btVector3 normal;  // out of the other collider, towards the controller
+  btVector3 point;   // on the other collider
+  btScalar depth;    // positive
+};
+constexpr btScalar kPenetrationSlop = 1e-4f;  // shallower overlaps are left alone
+
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
   const Collider* self;
   const btCollisionObject* selfObject;
-  struct Touch {
-    Collider* collider;
-    btVector3 normal;  // out of the other collider, towards the controller
-    btVector3 point;
-    btScalar depth;    // positive
-  };
-  std::vector<Touch> touches;
-  PenetrationCallback(const Collider* s, const btCollisionObject* o) : self(s), selfObject(o) {}
+  std::vector<Touch>& touches;
+  PenetrationCallback(const Collider* s, const btCollisionObject* o, std::vector<Touch>& out)
+      : self(s), selfObject(o), touches(out) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override { return blocks(proxy, self); }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                            const btCollisionObjectWrapper* w1, int, int) override {
     btScalar depth = -cp.getDistance();
-    if (depth <= 1e-4f) return 0;
+    if (depth <= kPenetrationSlop) return 0;
     bool selfIsA = w0->getCollisionObject() == selfObject;
     const btCollisionObject* other = selfIsA ? w1->getCollisionObject() : w0->getCollisionObject();
     Collider* c = colliderOf(other);
@@ -84,13 +88,17 @@ bool boxesMeet(const btVector3& amin, const btVector3& amax, const btVector3& bm
 
 // The colliders near the capsule's path, gathered from the broadphase once per move rather than
 // once per sweep, in the order a sweep visits them. While the broadphase tree is unchanged the
-// same list serves the controller's next move too (a fall step and then a walk step); whether
-// each one blocks is decided when it is used.
+// same list serves the controller's next move too (a fall step and then a walk step). Whether
+// each one blocks is decided when the list is gathered or taken up again (no callback runs
+// while a move uses it).
 struct Nearby : btBroadphaseAabbCallback {
   struct Entry {
     const btCollisionObject* object;
     const Collider* collider;
     btVector3 min, max;  // broadphase box
+    bool blocks;         // the controller's capsule stops at it
+    bool known;          // `shape` holds its shape (it stays put while the list is in use)
+    narrow::Shape shape;
   };
   const Collider* self = nullptr;
   const btCollisionObject* own = nullptr;
@@ -104,6 +112,10 @@ struct Nearby : btBroadphaseAabbCallback {
     max = hi;
     broadphase.aabbTest(lo, hi, *this);
   }
+  // Taken up again for another move: what blocks may have changed since.
+  void refresh() {
+    for (Entry& e : list) e.blocks = blocksCollider(e.collider, self);
+  }
   bool covers(const btVector3& lo, const btVector3& hi) const {
     return lo.x() >= min.x() && lo.y() >= min.y() && lo.z() >= min.z() && hi.x() <= max.x() && hi.y() <= max.y() &&
            hi.z() <= max.z();
@@ -111,26 +123,58 @@ struct Nearby : btBroadphaseAabbCallback {
   bool process(const btBroadphaseProxy* proxy) override {
     auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (other == own) return true;
-    if (const Collider* c = colliderOf(other)) list.push_back(Entry{other, c, proxy->m_aabbMin, proxy->m_aabbMax});
+    if (const Collider* c = colliderOf(other)) {
+      Entry& e = list.emplace_back();
+      e.object = other;
+      e.collider = c;
+      e.min = proxy->m_aabbMin;
+      e.max = proxy->m_aabbMax;
+      e.blocks = blocksCollider(c, self);
+      e.known = e.blocks && narrow::describe(other->getCollisionShape(), other->getWorldTransform(), e.shape);
+    }
     return true;
   }
 };
 
-// Whether the capsule may overlap anything that blocks it; only then is the (costly) exact
-// penetration test run.
+// Whether the capsule may overlap anything that blocks it; only then is the penetration test run.
 bool mayPenetrate(const Nearby& nearby, const btCollisionObject& object) {
   narrow::Shape shape;
   const bool known = narrow::describe(object.getCollisionShape(), object.getWorldTransform(), shape);
   btVector3 mn, mx;
   object.getCollisionShape()->getAabb(object.getWorldTransform(), mn, mx);
   for (const Nearby::Entry& e : nearby.list) {
-    if (!boxesMeet(mn, mx, e.min, e.max) || !blocksCollider(e.collider, nearby.self)) continue;
-    narrow::Shape os;
-    if (!known || !narrow::describe(e.object->getCollisionShape(), e.object->getWorldTransform(), os) ||
-        narrow::overlaps(shape, os, 0))
-      return true;
+    if (!e.blocks || !boxesMeet(mn, mx, e.min, e.max)) continue;
+    if (!known || !e.known || narrow::overlaps(shape, e.shape, 0)) return true;
   }
   return false;
+}
+
+// The contacts of the capsule with what blocks it among the gathered colliders, from the exact
+// closest points: for each, the depth along the line between the closest points of the cores.
+// False when a pair is beyond the exact tests (unknown shapes, cores crossing): the general
+// contact test then decides.
+bool exactTouches(const Nearby& nearby, const btCollisionObject& object, std::vector<Touch>& touches) {
+  touches.clear();
+  narrow::Shape shape;
+  if (!narrow::describe(object.getCollisionShape(), object.getWorldTransform(), shape)) return false;
+  btVector3 mn, mx;
+  object.getCollisionShape()->getAabb(object.getWorldTransform(), mn, mx);
+  for (const Nearby::Entry& e : nearby.list) {
+    if (!e.blocks || !boxesMeet(mn, mx, e.min, e.max)) continue;
+    if (!e.known) return false;
+    btVector3 onSelf, onOther;
+    const btScalar d2 = narrow::coreDistance2(shape, e.shape, onSelf, onOther);
+    const btScalar otherRadius = e.shape.kind == narrow::Shape::Kind::Round ? e.shape.radius : 0;
+    const btScalar reach = shape.radius + otherRadius;
+    if (d2 >= reach * reach) continue;
+    const btScalar d = std::sqrt(d2);
+    if (d < 1e-5f) return false;  // the cores cross: no direction to leave by
+    const btScalar depth = reach - d;
+    if (depth <= kPenetrationSlop) continue;
+    const btVector3 n = (onSelf - onOther) / d;
+    touches.push_back(Touch{const_cast<Collider*>(e.collider), n, onOther + n * otherRadius, depth});
+  }
+  return true;
 }
 
 // Closest blocking hit of the capsule moved from `from` to `to`. Shapes the exact tests do not
@@ -167,18 +211,18 @@ struct SweepQuery {
   void run(const Nearby& nearby, const btVector3& lo, const btVector3& hi) {
     for (const Nearby::Entry& e : nearby.list) {
       if (fraction == 0) return;  // nothing can be closer
-      if (boxesMeet(lo, hi, e.min, e.max) && blocksCollider(e.collider, self)) consider(e.object);
+      if (e.blocks && boxesMeet(lo, hi, e.min, e.max)) consider(e);
     }
   }
 
-  void consider(const btCollisionObject* other) {
-    narrow::Shape os;
-    if (!known || !narrow::describe(other->getCollisionShape(), other->getWorldTransform(), os)) {
+  void consider(const Nearby::Entry& e) {
+    const btCollisionObject* other = e.object;
+    if (!known || !e.known) {
       general(other);
       return;
     }
     narrow::SweepHit h;
-    switch (narrow::sweep(mover, motion, os, h)) {
+    switch (narrow::sweep(mover, motion, e.shape, h)) {
       case narrow::SweepResult::Miss: break;
       case narrow::SweepResult::Degenerate: general(other); break;
       case narrow::SweepResult::Hit:
@@ -286,7 +330,8 @@ void CharacterController::move(Vec3 motion) {
   const float groundCos = std::cos(std::clamp(slopeLimit, 0.0f, 90.0f) * kDeg2Rad);
   const float moveLength = motion.length();
   const Vec3 moveDir = motion.normalized();
-  std::vector<Touched> touched;
+  ScratchVector<Touched> touchedList;
+  std::vector<Touched>& touched = *touchedList;
   bool grounded = false;
 
   auto place = [&](const btVector3& p) {
@@ -313,17 +358,28 @@ void CharacterController::move(Vec3 motion) {
     btVector3 lo, hi;
     SweepQuery(this, b.shape.get(), tr, end).bounds(lo, hi);
     const bool fresh = nearby.self == this && nearby.version == physics.treeVersion_ && nearby.covers(lo, hi);
-    if (!fresh) gatherAround(lo, hi);
+    if (fresh) nearby.refresh();
+    else gatherAround(lo, hi);
   }
 
   // Leave whatever the capsule was pushed into (a door swinging into it, another controller).
   const bool penetrating = mayPenetrate(nearby, b.object);
+  ScratchVector<Touch> touchList;
+  std::vector<Touch>& touches = *touchList;
   for (int i = 0; penetrating && i < kRecoverIterations; ++i) {
-    PenetrationCallback pen(this, &b.object);
-    world.contactTest(&b.object, pen);
-    if (pen.touches.empty()) break;
+    if (i > 0) {  // pushed: still inside the gathered region?
+      btVector3 lo, hi;
+      b.shape->getAabb(b.object.getWorldTransform(), lo, hi);
+      if (!nearby.covers(lo, hi)) gatherAround(lo, hi);
+    }
+    if (!exactTouches(nearby, b.object, touches)) {
+      touches.clear();
+      PenetrationCallback pen(this, &b.object, touches);
+      world.contactTest(&b.object, pen);
+    }
+    if (touches.empty()) break;
     btVector3 push(0, 0, 0);
-    for (auto& t : pen.touches) {
+    for (auto& t : touches) {
       push += t.normal * (t.depth + 0.001f);
       if (t.normal.y() > groundCos) grounded = true;
       remember(touched, t.collider, fromBt(t.point), fromBt(t.normal));
@@ -382,11 +438,16 @@ void CharacterController::move(Vec3 motion) {
     b.version = t.version();
   }
 
+  if (touched.empty()) return;
+  ScratchVector<Component*> receivers;  // a copy: the callbacks may add components
   for (auto& t : touched) {
     Collider* c = t.collider.get();
     if (!c || !alive()) continue;
     ControllerHit hit{this, c, t.point, t.normal, moveDir, moveLength};
-    for (Component* comp : gameObject().getComponents<Component>()) {
+    receivers->clear();
+    for (const auto& comp : gameObject().components())
+      if (comp->alive()) receivers->push_back(comp.get());
+    for (Component* comp : *receivers) {
       if (!comp->alive()) continue;
       Scene::guarded(*comp, "onControllerColliderHit", [&] { comp->onControllerColliderHit(hit); });
     }

@@ -223,4 +223,79 @@ SweepResult sweep(const Shape& mover, const btVector3& motion, const Shape& othe
   return SweepResult::Miss;
 }
 
+namespace {
+
+// Distance along the unit direction `dir` at which the ray from `o` enters the sphere; the ray
+// starts outside it.
+bool raySphere(const btVector3& o, const btVector3& dir, const btVector3& c, btScalar r, btScalar& t) {
+  const btVector3 oc = o - c;
+  const btScalar b = oc.dot(dir), k = oc.length2() - r * r;
+  const btScalar h = b * b - k;
+  if (h < 0) return false;
+  t = -b - std::sqrt(h);
+  return t >= 0;
+}
+
+}  // namespace
+
+bool ray(const Shape& shape, const btVector3& from, const btVector3& motion, SweepHit& hit) {
+  const btScalar len = motion.length();
+  if (len <= kTiny) return false;
+  const btVector3 dir = motion / len;
+  if (shape.kind == Shape::Kind::Box) {
+    // Slabs, in the box's frame; the face entered last is the one hit.
+    const btVector3 o = (from - shape.center) * shape.basis, d = motion * shape.basis;  // into the box frame
+    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+      const btScalar h = shape.half[i];
+      if (std::fabs(d[i]) <= kTiny) {
+        if (o[i] < -h || o[i] > h) return false;
+        continue;
+      }
+      btScalar t0 = (-h - o[i]) / d[i], t1 = (h - o[i]) / d[i];
+      if (t0 > t1) std::swap(t0, t1);
+      if (t0 > enter) enter = t0, axis = i;
+      leave = std::min(leave, t1);
+    }
+    if (axis < 0 || enter <= 0 || enter > leave || enter > 1) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = d[axis] > 0 ? -1 : 1;
+    hit.fraction = enter;
+    hit.normal = shape.basis * n;
+    hit.point = from + motion * enter;
+    return true;
+  }
+  // A sphere or capsule: the earliest entry into its middle (a cylinder between the ends) or
+  // one of its end spheres.
+  btVector3 onCore, onRay;
+  if (segmentSegment(shape.a, shape.b, from, from, onCore, onRay) <= shape.radius * shape.radius) return false;
+  btScalar best = BT_LARGE_FLOAT, t;
+  if (raySphere(from, dir, shape.a, shape.radius, t)) best = std::min(best, t);
+  if (raySphere(from, dir, shape.b, shape.radius, t)) best = std::min(best, t);
+  const btVector3 ba = shape.b - shape.a, oa = from - shape.a;
+  const btScalar baba = ba.length2();
+  if (baba > kTiny) {
+    const btScalar bard = ba.dot(dir), baoa = ba.dot(oa), rdoa = dir.dot(oa), oaoa = oa.length2();
+    const btScalar a = baba - bard * bard;
+    if (a > kTiny) {
+      const btScalar b = baba * rdoa - baoa * bard;
+      const btScalar c = baba * oaoa - baoa * baoa - shape.radius * shape.radius * baba;
+      const btScalar h = b * b - a * c;
+      if (h >= 0) {
+        t = (-b - std::sqrt(h)) / a;
+        const btScalar y = baoa + t * bard;
+        if (t >= 0 && y > 0 && y < baba) best = std::min(best, t);
+      }
+    }
+  }
+  if (best > len || best <= 0) return false;
+  hit.fraction = best / len;
+  hit.point = from + dir * best;
+  segmentSegment(shape.a, shape.b, hit.point, hit.point, onCore, onRay);
+  const btVector3 out = hit.point - onCore;
+  hit.normal = out.length2() > kTiny ? out.normalized() : -dir;
+  return true;
+}
+
 }  // namespace fh::narrow

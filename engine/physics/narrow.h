@@ -41,4 +41,8 @@ struct SweepHit {
 enum class SweepResult { Miss, Hit, Degenerate };  // degenerate: the cores already intersect
 SweepResult sweep(const Shape& mover, const btVector3& motion, const Shape& other, SweepHit& hit);
 
+// Where the ray from `from` along `motion` (fraction 0..1) enters the shape. False when it
+// misses, and when it starts inside or on the shape (it does not hit what it leaves).
+bool ray(const Shape& shape, const btVector3& from, const btVector3& motion, SweepHit& hit);
+
 }  // namespace fh::narrow

@@ -15,14 +15,6 @@ namespace {
 // Shapes this close count as touching (rounding at exactly meeting faces).
 constexpr btScalar kTouching = 1e-5f;
 
-// The object's world position: each ancestor's own placement applied in turn, the same as its
-// matrix without building one per ancestor (many colliders move every frame).
-Vec3 worldPosition(const Transform& t) {
-  Vec3 p = t.localPosition();
-  for (const Transform* a = t.parent(); a; a = a->parent()) p = a->localRotation() * fh::scale(a->localScale(), p) + a->localPosition();
-  return p;
-}
-
 Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
 
 // Accepts usable colliders other than `self`; solid ones only unless triggers are wanted.
@@ -104,6 +96,45 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override { return accepts(proxy, nullptr, triggers); }
 };
 
+// The closest hit of a ray, with the exact tests for the shapes they know: the ray is a point
+// swept along it. A ray that starts inside or on a shape does not hit it (as with the general
+// solver, which serves the shapes the exact tests do not cover).
+struct ExactRay : btBroadphaseRayCallback {
+  btVector3 from, to, motion, dir;
+  RayCallback result;
+  ExactRay(const btVector3& f, const btVector3& t, bool triggers) : from(f), to(t), motion(t - f), result(f, t, triggers) {
+    dir = motion.normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(motion);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == 0) return false;  // nothing can be closer
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+    narrow::Shape shape;
+    narrow::SweepHit hit;
+    if (narrow::describe(object->getCollisionShape(), object->getWorldTransform(), shape)) {
+      if (narrow::ray(shape, from, motion, hit) && hit.fraction < result.m_closestHitFraction) {
+        result.m_closestHitFraction = hit.fraction;
+        result.m_collisionObject = object;
+        result.m_hitNormalWorld = hit.normal;
+        result.m_hitPointWorld.setInterpolate3(from, to, hit.fraction);
+      }
+      return true;
+    }
+    btTransform fromTr, toTr;
+    fromTr.setIdentity();
+    fromTr.setOrigin(from);
+    toTr.setIdentity();
+    toTr.setOrigin(to);
+    btCollisionWorld::rayTestSingle(fromTr, toTr, object, object->getCollisionShape(), object->getWorldTransform(), result);
+    return true;
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -115,7 +146,7 @@ Physics::Physics(Engine& engine) : engine_(engine), world_(std::make_unique<Worl
 Physics::~Physics() {
   engine_.removeSystem(this);
   for (Collider* c : colliders_) {
-    world_->world.removeCollisionObject(&c->body_->object);
+    world_->of(*c->body_).removeCollisionObject(&c->body_->object);
     c->body_->physics = nullptr;
   }
   colliders_.clear();
@@ -143,19 +174,20 @@ void Physics::add(Collider& c) {
   b.synced = false;
   b.hasLastStep = false;
   b.controller = c.shapeParams().kind == ShapeParams::Kind::Controller;
+  b.trigger = c.isTrigger && !b.controller;
   b.object.setUserPointer(&c);
   colliders_.push_back(&c);
   fresh_.push_back(&c);
   sync(c);
-  world_->world.addCollisionObject(&b.object);
-  bumpTree();
+  world_->of(b).addCollisionObject(&b.object);
+  if (!b.trigger) bumpTree();
 }
 
 void Physics::remove(Collider& c) {
   if (!c.body_ || c.body_->physics != this) return;
   PhysicsBody& b = *c.body_;
-  world_->world.removeCollisionObject(&b.object);
-  bumpTree();
+  world_->of(b).removeCollisionObject(&b.object);
+  if (!b.trigger) bumpTree();
   b.physics = nullptr;
   Collider* last = colliders_.back();
   colliders_[b.index] = last;
@@ -175,6 +207,13 @@ void Physics::remove(Collider& c) {
 
 bool Physics::sync(Collider& c) {
   PhysicsBody& b = *c.body_;
+  // Made a trigger or made solid since it was placed: into the other world.
+  if (const bool trigger = c.isTrigger && !b.controller; trigger != b.trigger && b.object.getBroadphaseHandle()) {
+    world_->of(b).removeCollisionObject(&b.object);
+    b.trigger = trigger;
+    world_->of(b).addCollisionObject(&b.object);
+    bumpTree();
+  }
   ShapeParams p = c.shapeParams();
   Transform& t = c.transform();
   unsigned v = t.version();
@@ -223,16 +262,16 @@ bool Physics::sync(Collider& c) {
   if (p.kind == ShapeParams::Kind::Controller) {
     // A controller's capsule stays upright whatever the object's rotation.
     tr.setIdentity();
-    tr.setOrigin(toBt(worldPosition(t) + offset));
+    tr.setOrigin(toBt(t.position() + offset));
   } else {
     Quat q = t.rotation();
     tr.setRotation(toBt(q));
-    tr.setOrigin(toBt(worldPosition(t) + q * offset));
+    tr.setOrigin(toBt(t.position() + q * offset));
   }
   b.object.setWorldTransform(tr);
   if (b.object.getBroadphaseHandle()) {
-    world_->world.updateSingleAabb(&b.object);
-    bumpTree();
+    world_->of(b).updateSingleAabb(&b.object);
+    if (!b.trigger) bumpTree();
   }
   b.version = v;
   b.params = p;
@@ -270,7 +309,8 @@ void Physics::simulateStep() { simulateStep(true); }
 void Physics::simulateStep(bool sync) {
   ++steps_;
   if (sync) syncTransforms();
-  world_->broadphase.m_sets[0].optimizeIncremental(1);  // keeps the tree of moving proxies tight
+  world_->broadphase.m_sets[0].optimizeIncremental(1);  // keeps the trees of moving proxies tight
+  world_->triggerBroadphase.m_sets[0].optimizeIncremental(1);
   bumpTree();
   findTriggerContacts();
   for (Collider* c : colliders_) {
@@ -294,8 +334,8 @@ void Physics::findTriggerContacts() {
   stamps.clear();
   World::Grid& grid = world_->grid;
   World::Grid& triggerGrid = world_->triggerGrid;
-  grid.clear();
-  triggerGrid.clear();
+  grid.clear(colliders_.size());
+  triggerGrid.clear(colliders_.size());
   for (Collider* c : colliders_) {
     PhysicsBody& b = *c->body_;
     const btBroadphaseProxy* proxy = b.object.getBroadphaseHandle();
@@ -355,6 +395,7 @@ void Physics::findTriggerContacts() {
       if ((to.getOrigin() - from.getOrigin()).length() > b.minExtent) {
         SweepCollector sweep(t, found);
         w.convexSweepTest(b.shape.get(), from, to, sweep);
+        world_->triggers.convexSweepTest(b.shape.get(), from, to, sweep);
       }
     }
     for (Collider* o : found) {
@@ -450,8 +491,10 @@ bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit
   if (d.lengthSquared() == 0) return false;
   syncFresh();
   btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
-  RayCallback cb(from, to, hitTriggers);
-  world_->world.rayTest(from, to, cb);
+  ExactRay ray(from, to, hitTriggers);
+  world_->broadphase.rayTest(from, to, ray);
+  if (hitTriggers) world_->triggerBroadphase.rayTest(from, to, ray);
+  RayCallback& cb = ray.result;
   if (!cb.hasHit()) return false;
   if (hit) {
     hit->collider = colliderOf(cb.m_collisionObject);
@@ -474,6 +517,7 @@ std::vector<Collider*> Physics::overlapSphere(Vec3 center, float radius, bool in
   tr.setOrigin(toBt(center));
   probe.setWorldTransform(tr);
   OverlapQuery(world_->world, &probe, nullptr, includeTriggers, out).run();
+  if (includeTriggers) OverlapQuery(world_->triggers, &probe, nullptr, true, out).run();
   return out;
 }
 

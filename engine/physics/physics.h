@@ -89,7 +89,7 @@ private:
   double accumulator_ = 0;
   long steps_ = 0;
   unsigned nextId_ = 1;
-  unsigned long treeVersion_ = 0;  // changes whenever the broadphase tree may have (bumpTree)
+  unsigned long treeVersion_ = 0;  // changes whenever the solid colliders' tree may have (bumpTree)
 };
 
 }  // namespace fh

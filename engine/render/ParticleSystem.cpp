@@ -169,6 +169,8 @@ void ParticleSystem::spawn(int count) {
   int room = std::max(0, maxParticles - static_cast<int>(particles_.size()));
   count = std::min(count, room);
   if (count <= 0) return;
+  // Room for all of them at once: a playing system takes no heap block frame after frame.
+  if (particles_.capacity() < static_cast<size_t>(maxParticles)) particles_.reserve(static_cast<size_t>(maxParticles));
   Mat4 toWorld = transform().localToWorldMatrix();
   Quat rot = transform().rotation();
   for (int i = 0; i < count; ++i) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 
@@ -648,11 +649,15 @@ struct AtlasBuilder {
     return true;
   }
 
-  static std::shared_ptr<Atlas> build(const std::string& text, const std::string& path) {
+  static unsigned nextSerial() {
     static unsigned serials = 0;
+    return ++serials;
+  }
+
+  static std::shared_ptr<Atlas> build(const std::string& text, const std::string& path) {
     auto atlas = std::make_shared<Atlas>();
     atlas->path_ = path;
-    atlas->serial_ = ++serials;
+    atlas->serial_ = nextSerial();
     std::vector<Item> items;
     Item ph;
     ph.name = "";
@@ -666,18 +671,18 @@ struct AtlasBuilder {
     if (JsonParse parsed = parseJson(text)) {
       root = std::move(parsed.value);
     } else {
-      log().error("atlas {}: {}; its sprites show as placeholders", path, parsed.message);
+      atlas->report(fmt::format("atlas {}: {}; its sprites show as placeholders", path, parsed.message));
       ok = false;
     }
     if (ok && (!root.is_object() || !root.contains("sprites") || !root["sprites"].is_object())) {
-      log().error("atlas {}: expected {{\"sprites\": {{\"name\": {{...}}}}}}; its sprites show as placeholders", path);
+      atlas->report(fmt::format("atlas {}: expected {{\"sprites\": {{\"name\": {{...}}}}}}; its sprites show as placeholders", path));
       ok = false;
     }
     if (ok && root.contains("scale")) {
       if (root["scale"].is_number() && root["scale"].get<float>() > 0 && root["scale"].get<float>() <= 4) {
         scale = root["scale"].get<float>();
       } else {
-        log().error("atlas {}: \"scale\" must be a number in (0, 4]; using 1", path);
+        atlas->report(fmt::format("atlas {}: \"scale\" must be a number in (0, 4]; using 1", path));
       }
     }
     std::vector<std::pair<std::string, Vec2>> brokenSprites;
@@ -691,7 +696,7 @@ struct AtlasBuilder {
         json desc;
         std::string err;
         if (!flatten(sprites, name, desc, err) || !rasterize(desc, scale, it, err)) {
-          log().error("atlas {}: sprite '{}': {}; it shows as a placeholder", path, name, err);
+          atlas->report(fmt::format("atlas {}: sprite '{}': {}; it shows as a placeholder", path, name, err));
           Vec2 sz{64, 64};
           if (desc.is_object() && desc.contains("size") && desc["size"].is_array() && desc["size"].size() == 2 &&
               desc["size"][0].is_number() && desc["size"][1].is_number())
@@ -769,15 +774,217 @@ struct AtlasBuilder {
   }
 };
 
+void Atlas::report(std::string problem) {
+  log().error("{}", problem);
+  problems_.push_back(std::move(problem));
+}
+
 std::shared_ptr<Atlas> Atlas::fromJson(const std::string& text, const std::string& path) {
   return AtlasBuilder::build(text, path);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pre-rasterised atlases: the build rasterises the shipped descriptions once and writes them
+// beside the other generated resources; a baked file serves only the description it was made
+// from (same text), anything else is rasterised as before.
+
+namespace {
+
+constexpr char kBakedMagic[8] = {'F', 'H', 'A', 'T', 'L', 'A', 'S', '1'};
+constexpr uint32_t kBakedFormat = 1;
+
+uint64_t textHash(const std::string& text) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+struct BakedWriter {
+  std::string out;
+  template <class T>
+  void pod(const T& v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+  }
+  void text(const std::string& s) {
+    pod(static_cast<uint32_t>(s.size()));
+    out += s;
+  }
+  void sprite(const Sprite& s) {
+    text(s.name);
+    pod(s.size);
+    pod(s.border);
+    for (int v : {s.px, s.py, s.pw, s.ph}) pod(static_cast<int32_t>(v));
+    for (float v : {s.u0, s.v0, s.u1, s.v1}) pod(v);
+    pod(static_cast<uint8_t>(s.placeholder));
+  }
+};
+
+struct BakedReader {
+  const std::string& in;
+  size_t at = 0;
+  bool ok = true;
+  template <class T>
+  T pod() {
+    T v{};
+    if (!ok || in.size() - at < sizeof v) {
+      ok = false;
+      return v;
+    }
+    std::memcpy(&v, in.data() + at, sizeof v);
+    at += sizeof v;
+    return v;
+  }
+  std::string text() {
+    const uint32_t n = pod<uint32_t>();
+    if (!ok || in.size() - at < n) {
+      ok = false;
+      return {};
+    }
+    std::string s = in.substr(at, n);
+    at += n;
+    return s;
+  }
+  Sprite sprite() {
+    Sprite s;
+    s.name = text();
+    s.size = pod<Vec2>();
+    s.border = pod<Vec4>();
+    s.px = pod<int32_t>(), s.py = pod<int32_t>(), s.pw = pod<int32_t>(), s.ph = pod<int32_t>();
+    s.u0 = pod<float>(), s.v0 = pod<float>(), s.u1 = pod<float>(), s.v1 = pod<float>();
+    s.placeholder = pod<uint8_t>() != 0;
+    return s;
+  }
+};
+
+}  // namespace
+
+// Layout: a fixed prefix (magic, format, the description's hash and length, the length of the
+// head), the head (size, flags, logged problems, sprites), then the texels.
+constexpr size_t kBakedPrefix = sizeof kBakedMagic + sizeof(uint32_t) + 3 * sizeof(uint64_t);
+
+std::string Atlas::baked(const std::string& sourceText) const {
+  BakedWriter head;
+  head.pod(static_cast<int32_t>(width_));
+  head.pod(static_cast<int32_t>(height_));
+  head.pod(static_cast<uint8_t>(broken_));
+  head.pod(static_cast<uint32_t>(problems_.size()));
+  for (const std::string& p : problems_) head.text(p);
+  head.sprite(placeholder_);
+  std::vector<const Sprite*> sprites;
+  for (const auto& [name, sprite] : sprites_) sprites.push_back(&sprite);
+  std::sort(sprites.begin(), sprites.end(), [](const Sprite* a, const Sprite* b) { return a->name < b->name; });
+  head.pod(static_cast<uint32_t>(sprites.size()));
+  for (const Sprite* sp : sprites) head.sprite(*sp);
+
+  BakedWriter w;
+  w.out.append(kBakedMagic, sizeof kBakedMagic);
+  w.pod(kBakedFormat);
+  w.pod(textHash(sourceText));
+  w.pod(static_cast<uint64_t>(sourceText.size()));
+  w.pod(static_cast<uint64_t>(head.out.size()));
+  w.out += head.out;
+  const auto& texels = pixels();
+  w.out.append(reinterpret_cast<const char*>(texels.data()), texels.size());
+  return std::move(w.out);
+}
+
+// The atlas described by the prefix and head, without its texels; none when the file was made
+// from another description (or by another build), or is damaged (`texelBytes` is what follows).
+std::shared_ptr<Atlas> Atlas::fromBakedHead(const std::string& prefixAndHead, uint64_t texelBytes,
+                                            const std::string& sourceText, const std::string& path) {
+  BakedReader r{prefixAndHead};
+  if (prefixAndHead.size() < kBakedPrefix || std::memcmp(prefixAndHead.data(), kBakedMagic, sizeof kBakedMagic) != 0)
+    return nullptr;
+  r.at = sizeof kBakedMagic;
+  if (r.pod<uint32_t>() != kBakedFormat || r.pod<uint64_t>() != textHash(sourceText) ||
+      r.pod<uint64_t>() != sourceText.size())
+    return nullptr;
+  const uint64_t headBytes = r.pod<uint64_t>();
+  auto atlas = std::make_shared<Atlas>();
+  atlas->path_ = path;
+  const int32_t w = r.pod<int32_t>(), h = r.pod<int32_t>();
+  atlas->broken_ = r.pod<uint8_t>() != 0;
+  const uint32_t problems = r.pod<uint32_t>();
+  for (uint32_t i = 0; r.ok && i < problems; ++i) atlas->problems_.push_back(r.text());
+  atlas->placeholder_ = r.sprite();
+  const uint32_t count = r.pod<uint32_t>();
+  for (uint32_t i = 0; r.ok && i < count; ++i) {
+    Sprite s = r.sprite();
+    if (r.ok) atlas->sprites_.emplace(s.name, std::move(s));
+  }
+  const bool sized = w > 0 && h > 0 && w <= 16384 && h <= 16384;
+  if (!r.ok || r.at != kBakedPrefix + headBytes || r.at != prefixAndHead.size() || !sized ||
+      texelBytes != static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4) {
+    log().warn("atlas {}: its pre-rasterised file is damaged; rasterising the description instead", path);
+    return nullptr;
+  }
+  atlas->width_ = w;
+  atlas->height_ = h;
+  atlas->serial_ = AtlasBuilder::nextSerial();
+  for (const std::string& p : atlas->problems_) log().error("{}", p);  // as when rasterised here
+  return atlas;
+}
+
+namespace {
+// The length of the prefix and head of a baked file, from its prefix; 0 when it is not one.
+uint64_t bakedHeadEnd(const std::string& prefix) {
+  if (prefix.size() < kBakedPrefix) return 0;
+  uint64_t head = 0;
+  std::memcpy(&head, prefix.data() + kBakedPrefix - sizeof head, sizeof head);
+  return head > (1u << 24) ? 0 : kBakedPrefix + head;
+}
+}  // namespace
+
+std::shared_ptr<Atlas> Atlas::fromBaked(const std::string& bakedBytes, const std::string& sourceText, const std::string& path) {
+  const uint64_t headEnd = bakedHeadEnd(bakedBytes);
+  if (headEnd == 0 || headEnd > bakedBytes.size()) return fromBakedHead(bakedBytes, 0, sourceText, path);
+  auto atlas = fromBakedHead(bakedBytes.substr(0, headEnd), bakedBytes.size() - headEnd, sourceText, path);
+  if (atlas) atlas->pixels_.assign(bakedBytes.begin() + static_cast<long>(headEnd), bakedBytes.end());
+  return atlas;
+}
+
+std::shared_ptr<Atlas> Atlas::fromBakedFile(const std::filesystem::path& file, const std::string& sourceText,
+                                            const std::string& path) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  if (!in) return nullptr;
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
+  std::string head(std::min<size_t>(kBakedPrefix, static_cast<size_t>(std::max<std::streamoff>(size, 0))), '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  const uint64_t headEnd = bakedHeadEnd(head);
+  if (headEnd > head.size() && headEnd <= static_cast<uint64_t>(size)) {
+    head.resize(headEnd);
+    in.read(head.data() + kBakedPrefix, static_cast<std::streamsize>(headEnd - kBakedPrefix));
+  }
+  if (!in) return fromBakedHead(head, 0, sourceText, path);
+  auto atlas = fromBakedHead(head, static_cast<uint64_t>(size) - head.size(), sourceText, path);
+  // The texels are read when first needed (a texture upload): a run that draws nothing never does.
+  if (atlas) atlas->pendingTexels_ = PendingTexels{file, head.size()};
+  return atlas;
+}
+
+const std::vector<uint8_t>& Atlas::pixels() const {
+  if (!pendingTexels_) return pixels_;
+  const PendingTexels from = *pendingTexels_;
+  pendingTexels_.reset();
+  const size_t bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+  pixels_.assign(bytes, 0);
+  std::ifstream in(from.file, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(from.offset));
+  in.read(reinterpret_cast<char*>(pixels_.data()), static_cast<std::streamsize>(bytes));
+  if (!in || in.gcount() != static_cast<std::streamsize>(bytes)) {
+    log().error("atlas {}: cannot read its texels from {}; its sprites stay empty", path_, from.file.string());
+    std::fill(pixels_.begin(), pixels_.end(), 0);
+  }
+  return pixels_;
 }
 
 std::shared_ptr<Atlas> Atlas::load(const std::string& path, bool logMissing) {
   static bool registered = [] {
     resources().registerLoader<Atlas>({".json"}, [](const std::filesystem::path& f, const std::string& p) -> std::shared_ptr<Atlas> {
-      std::ifstream in(f, std::ios::binary);
-      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string text = readFile(f).value_or(std::string());
+      if (auto bakedFile = resources().find(p, {kBakedExtension}))
+        if (auto atlas = fromBakedFile(*bakedFile, text, p)) return atlas;
       return fromJson(text, p);
     });
     return true;
@@ -815,7 +1022,7 @@ std::vector<std::string> Atlas::spriteNames() const {
 
 Color Atlas::texel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return {0, 0, 0, 0};
-  const uint8_t* d = &pixels_[(static_cast<size_t>(y) * width_ + x) * 4];
+  const uint8_t* d = &pixels()[(static_cast<size_t>(y) * width_ + x) * 4];
   return {d[0] / 255.0f, d[1] / 255.0f, d[2] / 255.0f, d[3] / 255.0f};
 }
 

@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -38,6 +40,19 @@ public:
   // A one-sprite magenta atlas for images whose atlas cannot be loaded.
   static std::shared_ptr<Atlas> placeholderAtlas();
 
+  // Pre-rasterised form (tools/atlasbake writes one per shipped atlas into the generated
+  // resources, "Atlas/<name>.atlas"; load() prefers it). It records the description it was made
+  // from: fromBaked gives none for any other text, or for a damaged file.
+  static constexpr const char* kBakedExtension = ".atlas";
+  std::string baked(const std::string& sourceText) const;
+  static std::shared_ptr<Atlas> fromBaked(const std::string& bakedBytes, const std::string& sourceText,
+                                          const std::string& path);
+  // The same from a file, whose texels are only read when first asked for.
+  static std::shared_ptr<Atlas> fromBakedFile(const std::filesystem::path& file, const std::string& sourceText,
+                                              const std::string& path);
+  // The errors logged while the atlas was rasterised (logged again when loaded pre-rasterised).
+  const std::vector<std::string>& problems() const { return problems_; }
+
   const std::string& path() const { return path_; }
   // The sprite of that name; when missing, the placeholder (and one log error per name).
   const Sprite& sprite(const std::string& name) const;
@@ -51,7 +66,7 @@ public:
 
   int width() const { return width_; }
   int height() const { return height_; }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }  // premultiplied RGBA, rows top-down
+  const std::vector<uint8_t>& pixels() const;  // premultiplied RGBA, rows top-down
   // RGBA of one texel (premultiplied), for tests.
   Color texel(int x, int y) const;
   // Mean colour of a sprite, straight alpha, over its covered texels; for tests and tools.
@@ -60,11 +75,20 @@ public:
 private:
   std::string path_;
   int width_ = 0, height_ = 0;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
+  struct PendingTexels {
+    std::filesystem::path file;
+    size_t offset = 0;
+  };
+  mutable std::optional<PendingTexels> pendingTexels_;  // a pre-rasterised file's, not read yet
+  static std::shared_ptr<Atlas> fromBakedHead(const std::string& prefixAndHead, uint64_t texelBytes,
+                                              const std::string& sourceText, const std::string& path);
   std::unordered_map<std::string, Sprite> sprites_;
   Sprite placeholder_;
   bool broken_ = false;
   unsigned serial_ = 0;
+  std::vector<std::string> problems_;
+  void report(std::string problem);
   mutable std::set<std::string> reported_;
   mutable std::mutex reportMutex_;
   friend struct AtlasBuilder;

@@ -181,6 +181,7 @@ struct UiSystem::Gl {
 UiSystem::UiSystem(Engine& engine) : engine_(engine) {
   engine.service<Input>();  // presses are routed right after the input service has read them
   engine.addSystem(FramePhase::Input, this);
+  registerOverlay();  // drawn from the first picture on (none yet when headless: again in step)
 }
 
 UiSystem::~UiSystem() {

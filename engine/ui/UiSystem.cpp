@@ -47,11 +47,11 @@ void UiSystem::walk(GameObject& obj, const Affine2& parent, const Affine2& paren
   for (auto& c : obj.components()) {
     Component* p = c.get();
     if (!p->alive()) continue;
-    if (!rt) if ((rt = dynamic_cast<RectTransform*>(p))) continue;
-    if (!graphic) if ((graphic = dynamic_cast<Graphic*>(p))) continue;
-    if (!button) if ((button = dynamic_cast<Button*>(p))) continue;
-    if (!sl) if ((sl = dynamic_cast<ScrollList*>(p))) continue;
-    if (dynamic_cast<Canvas*>(p)) return;  // a nested canvas draws on its own
+    if (!rt) if ((rt = componentAs<RectTransform>(p))) continue;
+    if (!graphic) if ((graphic = componentAs<Graphic>(p))) continue;
+    if (!button) if ((button = componentAs<Button>(p))) continue;
+    if (!sl) if ((sl = componentAs<ScrollList>(p))) continue;
+    if (componentAs<Canvas>(p)) return;  // a nested canvas draws on its own
   }
   if (rt) rt->syncToParent(parentSize, parentPivot);
   if (sl && !sl->isActiveAndEnabled()) sl = nullptr;

@@ -346,8 +346,9 @@ void GameScript::openDoor() {
   animator->playFromStart("door_open");
 }
 
-std::vector<fh::GameObject*> GameScript::getCanBeHitHeroList() const {
-  std::vector<fh::GameObject*> out;
+const std::vector<fh::GameObject*>& GameScript::getCanBeHitHeroList() const {
+  std::vector<fh::GameObject*>& out = canBeHitHeroes_;  // refilled: enemies ask every frame
+  out.clear();
   for (const auto& h : heroList) {
     fh::GameObject* obj = h.get();
     if (!obj) continue;

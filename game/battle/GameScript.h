@@ -76,8 +76,8 @@ public:
   void openDoor();
   // Heroes and enemies act: the battle has started and its result is not up yet.
   bool isFighting() const { return isStart && !isGameOver; }
-  // Heroes enemies may target: alive and not hidden, in heroList order.
-  std::vector<fh::GameObject*> getCanBeHitHeroList() const;
+  // Heroes enemies may target: alive and not hidden, in heroList order (valid until the next call).
+  const std::vector<fh::GameObject*>& getCanBeHitHeroList() const;
   // The first hero whose userId matches; none when there is none.
   HeroScript* getHeroById(int userId) const;
   void heroDie();
@@ -94,6 +94,7 @@ public:
   static void reflect(fh::Reflect<GameScript>& r);
 
 private:
+  mutable std::vector<fh::GameObject*> canBeHitHeroes_;  // getCanBeHitHeroList's answer
   // Checks that a copied map holds "enemys" and "map/door"; logs what is missing.
   bool checkMap(fh::GameObject* map, const std::string& path) const;
   // A battle that cannot go on (broken template or table): logs the reason, keeps the first one

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/scratch.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -244,11 +245,10 @@ float HeroScript::getAtkRange() const { return heroConfigData ? heroConfigData->
 float HeroScript::getSkillRange() const { return heroConfigData ? static_cast<float>(heroConfigData->skillRange) : 0; }
 
 fh::GameObject* HeroScript::getCanAtkEnemy() const {
-  std::vector<fh::GameObject*> enemies;
-  enemies.reserve(EnemyManager::list.size());
+  fh::ScratchVector<fh::GameObject*> enemies;  // asked every frame
   for (const auto& enemy : EnemyManager::list)
-    if (fh::GameObject* obj = enemy.get()) enemies.push_back(obj);
-  fh::GameObject* nearest = CommonUtil::minDistance(&gameObject(), enemies);
+    if (fh::GameObject* obj = enemy.get()) enemies->push_back(obj);
+  fh::GameObject* nearest = CommonUtil::minDistance(&gameObject(), *enemies);
   if (!nearest) return nullptr;
   const float distance = CommonUtil::TwoPointDistance3D(transform().position(), nearest->transform().position());
   return distance <= getAtkRange() ? nearest : nullptr;

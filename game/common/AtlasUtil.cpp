@@ -16,3 +16,8 @@ std::shared_ptr<fh::Atlas> AtlasUtil::getAtlas_hero() { return cached(atlas_hero
 std::shared_ptr<fh::Atlas> AtlasUtil::getAtlas_game() { return cached(atlas_game, "Atlas/game"); }
 std::shared_ptr<fh::Atlas> AtlasUtil::getAtlas_shop() { return cached(atlas_shop, "Atlas/shop"); }
 std::shared_ptr<fh::Atlas> AtlasUtil::getAtlas_map() { return cached(atlas_map, "Atlas/map"); }
+
+void AtlasUtil::loadAll() {
+  for (auto get : {getAtlas_login, getAtlas_main, getAtlas_icon, getAtlas_hero, getAtlas_game, getAtlas_shop, getAtlas_map})
+    if (auto atlas = get()) atlas->pixels();  // texels too: a pre-rasterised atlas reads them on first use
+}

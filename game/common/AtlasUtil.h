@@ -22,4 +22,8 @@ public:
   static std::shared_ptr<fh::Atlas> getAtlas_game();   // "Atlas/game"
   static std::shared_ptr<fh::Atlas> getAtlas_shop();   // "Atlas/shop"
   static std::shared_ptr<fh::Atlas> getAtlas_map();    // "Atlas/map"
+
+  // All seven now, texels included (start-up of a run that draws), so that no screen's first frame
+  // loads one.
+  static void loadAll();
 };

@@ -82,15 +82,17 @@ void AudioScript::toast(const std::string& text) {
 }
 
 std::shared_ptr<fh::AudioClip> AudioScript::loadClip(const std::string& path, const char* failure) {
-  const std::string text = failure + path;
-  if (missingClips_.count(text)) return nullptr;
-  auto clip = fh::AudioClip::load(path);
-  if (!clip) {
-    missingClips_.insert(text);
+  auto missing = missingClips_.find(path);
+  if (missing == missingClips_.end()) {
+    if (auto clip = fh::AudioClip::load(path)) return clip;
+    missing = missingClips_.emplace(path, std::set<std::string>{}).first;
+  }
+  if (missing->second.insert(failure).second) {
+    const std::string text = failure + path;
     fh::log().error("{}", text);
     toast(text);
   }
-  return clip;
+  return nullptr;
 }
 
 void AudioScript::playMusic(const std::string& audioPath, bool isLoop) {

@@ -6,7 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -62,9 +63,9 @@ private:
   static inline std::function<bool()> s_soundSwitch;
   static inline std::function<bool()> s_musicSwitch;
 
-  // Clips that could not be loaded (as music or as an effect, by their failure text): each is
-  // logged and toasted once, then skipped quietly.
-  std::unordered_set<std::string> missingClips_;
+  // Clips that could not be loaded, by path, with the failure texts said for each (as music, as an
+  // effect): each is logged and toasted once, then skipped quietly.
+  std::unordered_map<std::string, std::set<std::string>> missingClips_;
 
   void init();
   fh::AudioSource* addPlayer(const std::string& childName, bool isLoop, float volume);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/scratch.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
@@ -24,12 +25,13 @@ void EnemyActionBase::reflect(fh::Reflect<EnemyActionBase>& r) {
 namespace {
 
 // Every hero of the battle, dead and hidden ones included.
-std::vector<fh::GameObject*> allHeroes() {
-  std::vector<fh::GameObject*> out;
+// The battle's hero nearest to `from`, whether it can be hit or not.
+fh::GameObject* nearestHero(const fh::GameObject& from) {
+  fh::ScratchVector<fh::GameObject*> heroes;  // asked by every blow
   if (GameScript* game = GameScript::s_instance.get())
     for (const auto& h : game->heroList)
-      if (h) out.push_back(h.get());
-  return out;
+      if (h) heroes->push_back(h.get());
+  return CommonUtil::minDistance(&from, *heroes);
 }
 
 fh::Vec3 hitPointOf(const fh::GameObject& target) {
@@ -113,7 +115,7 @@ void EnemyActionBase::onCreated() {
 void EnemyActionBase::meleeStrike() {
   EnemyScript* model = enemyScript.get();
   if (!model) return;
-  fh::GameObject* hero = CommonUtil::minDistance(&gameObject(), allHeroes());
+  fh::GameObject* hero = nearestHero(gameObject());
   if (!hero || CommonUtil::twoObjDistance_3D(&gameObject(), hero) > model->getAtkRange()) return;
   // A dead or invulnerable nearest hero shrugs it off; nobody else is struck.
   if (auto* heroScript = hero->getComponent<HeroScript>()) heroScript->hit(model->getAtk());
@@ -138,7 +140,7 @@ void EnemyActionBase::spit(const std::string& templatePath, const std::string& m
 fh::GameObject* EnemyActionBase::nearestHeroInRange() const {
   EnemyScript* model = enemyScript.get();
   if (!model) return nullptr;
-  fh::GameObject* hero = CommonUtil::minDistance(&gameObject(), allHeroes());
+  fh::GameObject* hero = nearestHero(gameObject());
   if (hero && CommonUtil::twoObjDistance_3D(&gameObject(), hero) <= model->getAtkRange()) return hero;
   return nullptr;
 }

@@ -22,6 +22,30 @@ std::vector<std::string> only(const std::string& what) {
   return out;
 }
 
+// A class deriving from a registered one without declaring itself, and one with an interface
+// besides its component base: both found the way C++ would cast them.
+class QuietProbe : public Probe {};
+class Greeter {
+public:
+  virtual ~Greeter() = default;
+  virtual std::string greeting() const = 0;
+};
+class Doorman : public Component, public Greeter {
+  FH_COMPONENT(Doorman, Component)
+public:
+  std::string greeting() const override { return "hello"; }
+};
+FH_REGISTER_COMPONENT(Doorman)
+
+// Independent of the transform's cache: the local placements multiplied from the root down.
+Vec3 worldByHand(const Transform& t) {
+  std::vector<const Transform*> chain;
+  for (const Transform* a = &t; a; a = a->parent()) chain.push_back(a);
+  Mat4 m;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) m = m * (*it)->localMatrix();
+  return m.transformPoint({0, 0, 0});
+}
+
 }  // namespace
 
 TEST_F(Lifecycle, AddToActiveObjectCreatesAndEnablesAtOnceAndStartsBeforeFirstUpdate) {
@@ -218,6 +242,150 @@ TEST(Transforms, WorldAndLocalUnderARotatedScaledParent) {
   EXPECT_NEAR(child->transform().position().x, 2, 1e-4);
   child->transform().rotate({0, 90, 0});
   EXPECT_NEAR(child->transform().eulerAngles().y, 180, 1e-3);
+}
+
+TEST(Transforms, CachedWorldPlacementFollowsEveryChangeAbove) {
+  TestWorld world;
+  auto a = world.create("a");
+  auto b = world.create("b", a.get());
+  auto c = world.create("c", b.get());
+  auto other = world.create("other");
+  other->transform().setPosition({0, 5, 0});
+  other->transform().setEulerAngles({0, 0, 90});
+  b->transform().setLocalPosition({1, 0, 0});
+  c->transform().setLocalPosition({0, 0, 2});
+  Transform& t = c->transform();
+  auto expectFollows = [&](const char* after) {
+    const Vec3 want = worldByHand(t), got = t.position();
+    EXPECT_NEAR(got.x, want.x, 1e-4) << after;
+    EXPECT_NEAR(got.y, want.y, 1e-4) << after;
+    EXPECT_NEAR(got.z, want.z, 1e-4) << after;
+  };
+  expectFollows("first read");
+  const unsigned v0 = t.version();
+  EXPECT_EQ(t.version(), v0) << "nothing changed: the same version";
+  other->transform().setPosition({3, 3, 3});
+  EXPECT_EQ(t.version(), v0) << "a change elsewhere leaves it alone";
+
+  // Each change above the read transform, after it was read (and so cached).
+  unsigned last = v0;
+  auto expectNewVersion = [&](const char* after) {
+    expectFollows(after);
+    EXPECT_NE(t.version(), last) << after;
+    last = t.version();
+  };
+  a->transform().setPosition({10, 0, 0});
+  expectNewVersion("grandparent moved");
+  a->transform().setEulerAngles({0, 90, 0});
+  expectNewVersion("grandparent turned");
+  b->transform().setLocalScale(3);
+  expectNewVersion("parent scaled");
+  // Two changes before the next read: the second one finds the subtree already stale.
+  a->transform().setPosition({-4, 0, 0});
+  b->transform().setLocalPosition({0, 1, 0});
+  expectNewVersion("two changes in a row");
+  b->setParent(other.get());
+  expectNewVersion("parent moved under another object (world pose kept)");
+  EXPECT_NEAR(t.position().x, worldByHand(t).x, 1e-4);
+  b->setParent(a.get(), false);
+  expectNewVersion("parent moved back keeping its local pose");
+  // Rotation and the matrix follow too.
+  const Quat want = a->transform().localRotation() * b->transform().localRotation() * c->transform().localRotation();
+  EXPECT_LT(angleBetween(t.rotation(), want), 0.01f);
+  const Vec3 viaMatrix = t.localToWorldMatrix().transformPoint({0, 0, 0});
+  EXPECT_NEAR(viaMatrix.x, t.position().x, 1e-4);
+  EXPECT_NEAR(viaMatrix.z, t.position().z, 1e-4);
+}
+
+TEST(Lookup, ComponentsByClassBaseInterfaceAndUnregisteredSubclass) {
+  TestWorld world;
+  auto obj = world.create("o");
+  auto* echo = obj->addComponent<Echo>();
+  auto* quiet = obj->addComponent<QuietProbe>();
+  auto* loud = obj->addComponent<LoudProbe>();
+  auto* doorman = obj->addComponent<Doorman>();
+  EXPECT_EQ(obj->getComponent<Component>(), echo);
+  EXPECT_EQ(obj->getComponent<Echo>(), echo);
+  EXPECT_EQ(obj->getComponent<Probe>(), quiet) << "the first one of the class or a class derived from it";
+  EXPECT_EQ(obj->getComponent<LoudProbe>(), loud) << "not the base-class instance before it";
+  EXPECT_EQ(obj->getComponent<QuietProbe>(), quiet);
+  EXPECT_EQ(obj->getComponents<Probe>(), (std::vector<Probe*>{quiet, loud}));
+  EXPECT_EQ(obj->getComponent<Doorman>(), doorman);
+  Greeter* g = obj->getComponent<Greeter>();
+  ASSERT_NE(g, nullptr) << "an interface is found by what the component implements";
+  EXPECT_EQ(g->greeting(), "hello");
+  auto lone = world.create("lone");
+  lone->addComponent<LoudProbe>();
+  EXPECT_EQ(lone->getComponent<QuietProbe>(), nullptr);
+  EXPECT_EQ(lone->getComponent<Greeter>(), nullptr);
+  EXPECT_EQ(lone->getComponent<Echo>(), nullptr);
+  std::vector<Probe*> all;
+  world.scene().root().getComponentsInChildren<Probe>(all);
+  EXPECT_EQ(all.size(), 3u);
+  Component::destroy(quiet);
+  world.step();
+  EXPECT_EQ(obj->getComponent<Probe>(), loud) << "a removed component is not found";
+}
+
+TEST(Lookup, ASubtreeSearchIsRedoneExactlyWhenItsAnswerMayHaveChanged) {
+  TestWorld world;
+  auto root = world.create("map");
+  auto room = world.create("room", root.get());
+  auto* first = world.create("a", room.get())->addComponent<Probe>();
+  auto elsewhere = world.create("elsewhere");
+  SubtreeComponents<Probe> probes;
+  auto expectFound = [&](std::vector<Probe*> want, const char* after) {
+    EXPECT_EQ(probes.of(root.get()), want) << after;
+    std::vector<Probe*> fresh;
+    root->getComponentsInChildren<Probe>(fresh);
+    EXPECT_EQ(fresh, want) << after << " (a search from scratch)";
+  };
+  expectFound({first}, "start");
+
+  // What leaves the answer alone keeps the version.
+  unsigned long long v = root->subtreeVersion();
+  first->transform().setPosition({1, 2, 3});
+  first->setEnabled(false);
+  first->setEnabled(true);
+  elsewhere->addComponent<Probe>();
+  world.create("unrelated", elsewhere.get());
+  world.step();
+  EXPECT_EQ(root->subtreeVersion(), v);
+
+  // Each change below gives a new version, and the search sees it.
+  auto changed = [&](const char* after) {
+    EXPECT_NE(root->subtreeVersion(), v) << after;
+    v = root->subtreeVersion();
+  };
+  auto* second = world.create("b", room.get())->addComponent<Probe>();
+  changed("an object added");
+  expectFound({first, second}, "an object added");
+  auto* third = first->gameObject().addComponent<LoudProbe>();
+  changed("a component added");
+  expectFound({first, third, second}, "a component added");
+  room->setActive(false);
+  changed("deactivated");
+  expectFound({}, "deactivated");
+  room->setActive(true);
+  changed("activated");
+  expectFound({first, third, second}, "activated");
+  Component::destroy(third);
+  world.step();
+  changed("a component torn down");
+  expectFound({first, second}, "a component torn down");
+  GameObject::destroy(&second->gameObject());
+  world.step();
+  changed("an object torn down");
+  expectFound({first}, "an object torn down");
+  first->gameObject().setParent(elsewhere.get());
+  changed("moved elsewhere");
+  expectFound({}, "moved elsewhere");
+  const unsigned long long away = elsewhere->subtreeVersion();
+  first->gameObject().setParent(room.get());
+  EXPECT_NE(elsewhere->subtreeVersion(), away) << "the old parent's subtree changed too";
+  changed("moved back");
+  expectFound({first}, "moved back");
+  EXPECT_TRUE(probes.of(nullptr).empty());
 }
 
 TEST(Lookup, ChildPathsGlobalNamesAndTags) {

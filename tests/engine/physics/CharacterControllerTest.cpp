@@ -166,6 +166,30 @@ TEST_F(CharacterControllerTest, PushedOutOfWhatMovedIntoIt) {
   EXPECT_LT(hero->transform().position().x, 0.31f);
 }
 
+TEST_F(CharacterControllerTest, PushedOutOfAnotherCharacterAlongTheLineBetweenThem) {
+  // Two capsules of radius 0.5 half inside each other, as a crowd presses them together; an
+  // enemy's own body trigger beside them does not push.
+  CharacterController* hero = makeController(world, "hero", {0, 0, 0});
+  CharacterController* enemy = makeController(world, "enemy", {0.3f, 0, 0.4f}, "Enemy");
+  auto* body = enemy->gameObject().addComponent<CapsuleCollider>();
+  body->isTrigger = true;
+  body->radius = 0.9f;
+  body->center = {0, 1, 0};
+  auto* log = hero->gameObject().addComponent<ContactLog>();
+  world.step();
+  hero->move({0, 0.001f, 0});
+  const Vec3 a = hero->transform().position(), b = enemy->transform().position();
+  const float apart = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z));
+  EXPECT_GE(apart, 1.0f - 1e-3f) << "no longer inside it";
+  EXPECT_LT(apart, 1.02f) << "and no farther than the push needs";
+  EXPECT_NEAR(a.x / a.z, 0.6f / 0.8f, 1e-3) << "straight away from it";
+  EXPECT_LT(a.x, 0);
+  ASSERT_EQ(log->hits.size(), 1u);
+  EXPECT_EQ(log->hits[0].collider, enemy);
+  EXPECT_NEAR(log->hits[0].normal.x, -0.6f, 1e-3);
+  EXPECT_NEAR(log->hits[0].normal.z, -0.8f, 1e-3);
+}
+
 TEST_F(CharacterControllerTest, NonFiniteMoveIsIgnoredAndLogged) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();

@@ -218,6 +218,21 @@ TEST_F(ColliderTest, RaycastSkipsTriggersUnlessAsked) {
   EXPECT_FALSE(Physics::instance().raycast({0, 0, 0}, {0, 0, 0}, 20));
 }
 
+TEST_F(ColliderTest, RaycastFindsTheNearestColliderAndNotTheOneItStartsIn) {
+  makeBox(world, "room", {0, 0, 0}, {4, 4, 4});  // the ray starts inside
+  makeBox(world, "far", {0, 0, 9}, {2, 5, 1});
+  makeBox(world, "near", {0, 0, 6}, {2, 5, 1});
+  makeController(world, "hero", {0, -0.5f, 3});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::instance().raycast({0, 0, 0}, {0, 0, 1}, 20, &hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "hero");
+  ASSERT_TRUE(Physics::instance().raycast({0, 1.8f, 0}, {0, 0, 1}, 20, &hit)) << "over the hero's head";
+  EXPECT_EQ(hit.collider->gameObject().name(), "near");
+  EXPECT_NEAR(hit.distance, 5.5f, 1e-3);
+  EXPECT_NEAR(hit.point.z, 5.5f, 1e-3);
+  EXPECT_NEAR(hit.normal.z, -1, 1e-3);
+}
+
 TEST_F(ColliderTest, OverlapSphereReturnsEachColliderOnce) {
   makeBox(world, "a", {1, 0, 0}, {1, 1, 1});
   makeBox(world, "b", {-1, 0, 0}, {1, 1, 1}, "Untagged", true);

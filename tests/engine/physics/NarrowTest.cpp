@@ -144,5 +144,89 @@ TEST(NarrowTest, CoresCrossingAreDegenerate) {
   EXPECT_EQ(sweep(a, {1, 0, 0}, box({0, 1, 0}, {1, 1, 1}), hit), SweepResult::Degenerate);
 }
 
+// Signed distance from a point to a shape's surface, the slow obvious way (negative inside a
+// round shape; 0 anywhere inside a box).
+btScalar surfaceDistance(const btVector3& p, const Shape& s) {
+  if (s.kind == Shape::Kind::Box) return pointBox(p, s);
+  const btVector3 ab = s.b - s.a;
+  const btScalar t = ab.length2() > 0 ? std::clamp((p - s.a).dot(ab) / ab.length2(), btScalar(0), btScalar(1)) : 0;
+  return (p - (s.a + ab * t)).length() - s.radius;
+}
+
+struct RayCase {
+  const char* name;
+  Shape shape;
+  btVector3 from, motion;
+  bool hits;
+  btScalar fraction;
+  btVector3 normal;
+};
+
+TEST(NarrowTest, RayEntersAtTheFirstSurfacePoint) {
+  const Shape floor = box({0, -0.5f, 0}, {10, 0.5f, 10});
+  const Shape hero = capsule({0, 0.5f, 0}, {0, 1.5f, 0}, 0.5f);
+  const RayCase cases[] = {
+      {"down onto a floor", floor, {1, 0.6f, 2}, {0, -1.6f, 0}, true, 0.375f, {0, 1, 0}},
+      {"onto a turned crate", box({3, 0, 0}, {0.5f, 0.5f, 0.5f}, 45), {0, 0, 0.2f}, {6, 0, 0}, true,
+       (3 - std::sqrt(0.5f) + 0.2f) / 6, {-std::sqrt(0.5f), 0, std::sqrt(0.5f)}},
+      {"into a character's side", hero, {-3, 1, 0}, {6, 0, 0}, true, 2.5f / 6, {-1, 0, 0}},
+      {"onto a character's head", hero, {0, 5, 0}, {0, -5, 0}, true, 3.0f / 5, {0, 1, 0}},
+      {"onto a sphere", sphere({0, 0, 4}, 1), {0, 0, 0}, {0, 0, 10}, true, 0.3f, {0, 0, -1}},
+      {"past a sphere", sphere({0, 2, 4}, 1), {0, 0, 0}, {0, 0, 10}, false, 1, {}},
+      {"stopping short of a wall", box({0, 0, 5}, {2, 2, 0.5f}), {0, 0, 0}, {0, 0, 4}, false, 1, {}},
+      {"along a wall, outside it", box({2, 0, 0}, {0.5f, 2, 5}), {0, 0, -8}, {0, 0, 16}, false, 1, {}},
+      {"starting inside a wall", box({0, 0, 0}, {1, 1, 1}), {0, 0.6f, 0}, {0, -3, 0}, false, 1, {}},
+      {"starting on a floor", floor, {0, 0, 0}, {0, -1, 0}, false, 1, {}},
+      {"starting inside a character", hero, {0.2f, 0.2f, 0}, {0, -3, 0}, false, 1, {}},
+      {"of no length", floor, {0, 1, 0}, {0, 0, 0}, false, 1, {}},
+  };
+  for (const RayCase& c : cases) {
+    SweepHit hit;
+    ASSERT_EQ(ray(c.shape, c.from, c.motion, hit), c.hits) << c.name;
+    if (!c.hits) continue;
+    EXPECT_NEAR(hit.fraction, c.fraction, 1e-5f) << c.name;
+    EXPECT_NEAR(hit.normal.dot(c.normal), 1, 1e-4f) << c.name;
+    EXPECT_LT((hit.point - (c.from + c.motion * hit.fraction)).length(), 1e-5f) << c.name;
+  }
+}
+
+TEST(NarrowTest, RayHitsMatchDenseSampling) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> u(-3, 3), h(0.1f, 1.5f), a(0, 360);
+  int hits = 0;
+  for (int n = 0; n < 600; ++n) {
+    const Shape s = n % 3 == 0   ? box({u(rng), u(rng), u(rng)}, {h(rng), h(rng), h(rng)}, a(rng), a(rng))
+                    : n % 3 == 1 ? capsule({u(rng), u(rng), u(rng)}, {u(rng), u(rng), u(rng)}, h(rng))
+                                 : sphere({u(rng), u(rng), u(rng)}, h(rng));
+    // Aimed at a point near the shape's middle, from anywhere around it.
+    const btVector3 middle = s.kind == Shape::Kind::Box ? s.center : (s.a + s.b) * 0.5f;
+    const btVector3 from(u(rng) * 2, u(rng) * 2, u(rng) * 2), aim = middle + btVector3(u(rng), u(rng), u(rng)) * 0.5f;
+    const btVector3 motion = (aim - from) * (n % 5 == 0 ? 0.4f : 1.5f);  // some stop short
+    // The first sample on or inside the surface, unless the ray starts there.
+    constexpr int kSteps = 20000;
+    btScalar sampled = -1;
+    if (surfaceDistance(from, s) > 0)
+      for (int i = 1; i <= kSteps && sampled < 0; ++i)
+        if (surfaceDistance(from + motion * (btScalar(i) / kSteps), s) <= 0) sampled = btScalar(i) / kSteps;
+    SweepHit hit;
+    const bool got = ray(s, from, motion, hit);
+    const btScalar step = 1.0f / kSteps;
+    if (sampled < 0) {
+      // Only a graze the samples stepped over may be found.
+      if (got) {
+        EXPECT_NEAR(surfaceDistance(hit.point, s), 0, 1e-3f) << n;
+      }
+      continue;
+    }
+    ++hits;
+    ASSERT_TRUE(got) << n << ": the samples enter the shape at " << sampled;
+    EXPECT_GE(hit.fraction, sampled - step - 1e-5f) << n;
+    EXPECT_LE(hit.fraction, sampled + 1e-5f) << n;
+    EXPECT_NEAR(surfaceDistance(hit.point, s), 0, 1e-3f) << n;
+    EXPECT_LT(hit.normal.dot(motion), 0) << n << ": the normal faces the ray";
+  }
+  EXPECT_GT(hits, 150) << "the cases exercise hits";
+}
+
 }  // namespace
 }  // namespace fh::narrow

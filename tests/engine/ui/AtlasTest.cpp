@@ -1,3 +1,9 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
 #include "engine/core/resources.h"
 #include "engine/ui/Atlas.h"
 #include "engine/ui/Font.h"
@@ -197,6 +203,148 @@ TEST(AtlasShipped, AllSevenLoadCleanly) {
     EXPECT_LE(a->width(), 2048) << path;
   }
   resources().setRoots({FH_RESOURCES_DIR, FH_GENERATED_DIR});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pre-rasterised atlases
+
+const char* const kBakeSource = R"({"sprites": {
+  "box": {"size": [12, 8], "border": [2, 2, 2, 2], "shapes": [{"type": "rect", "rect": [0, 0, 12, 8], "radius": 2, "fill": "#3366CC"}]},
+  "dot": {"size": [9, 9], "shapes": [{"type": "circle", "center": [4.5, 4.5], "radius": 4, "fill": "#FF8800"}]},
+  "bad": {"size": [10, 10], "shapes": [{"type": "blob"}]}
+}})";
+
+void expectSameAtlas(const Atlas& got, const Atlas& want) {
+  ASSERT_EQ(got.width(), want.width());
+  ASSERT_EQ(got.height(), want.height());
+  EXPECT_TRUE(got.pixels() == want.pixels()) << "texels differ";
+  EXPECT_EQ(got.spriteNames(), want.spriteNames());
+  EXPECT_EQ(got.broken(), want.broken());
+  for (const std::string& name : want.spriteNames()) {
+    const Sprite &g = got.sprite(name), &w = want.sprite(name);
+    EXPECT_EQ(g.size, w.size) << name;
+    EXPECT_EQ(g.border, w.border) << name;
+    EXPECT_EQ(std::tie(g.px, g.py, g.pw, g.ph), std::tie(w.px, w.py, w.pw, w.ph)) << name;
+    EXPECT_EQ(std::tie(g.u0, g.v0, g.u1, g.v1), std::tie(w.u0, w.v0, w.u1, w.v1)) << name;
+    EXPECT_EQ(g.placeholder, w.placeholder) << name;
+  }
+  EXPECT_EQ(got.placeholder().pw, want.placeholder().pw);
+  EXPECT_TRUE(got.placeholder().placeholder);
+}
+
+TEST(AtlasBaked, ComesBackAsRasterisedAndLogsTheSameErrors) {
+  std::shared_ptr<Atlas> fresh;
+  std::string bytes;
+  {
+    LogCapture log;
+    fresh = Atlas::fromJson(kBakeSource, "Atlas/bake");
+    bytes = fresh->baked(kBakeSource);
+    ASSERT_EQ(fresh->problems().size(), 1u);
+  }
+  LogCapture log;
+  auto back = Atlas::fromBaked(bytes, kBakeSource, "Atlas/bake");
+  ASSERT_TRUE(back);
+  expectSameAtlas(*back, *fresh);
+  EXPECT_TRUE(back->sprite("bad").placeholder);
+  EXPECT_TRUE(back->sprite("box").sliced());
+  ASSERT_EQ(log.lines().size(), 1u) << "the broken sprite is reported on every load";
+  EXPECT_EQ(log.lines()[0], fresh->problems()[0]);
+  EXPECT_NE(back->serial(), fresh->serial()) << "a texture of its own";
+}
+
+TEST(AtlasBaked, ServesOnlyTheDescriptionItWasMadeFrom) {
+  auto fresh = Atlas::fromJson(kBakeSource, "Atlas/bake");
+  const std::string bytes = fresh->baked(kBakeSource);
+  std::string edited = kBakeSource;
+  edited.replace(edited.find("#FF8800"), 7, "#FF8801");
+  std::string flipped = bytes;
+  flipped[8] ^= 1;  // the format number
+  struct Case {
+    const char* what;
+    std::string bytes, source;
+    bool damaged;  // reported as such (not merely another description's)
+  };
+  const Case cases[] = {
+      {"another description", bytes, edited, false},
+      {"another format", flipped, kBakeSource, false},
+      {"not a baked file", std::string("{\"sprites\": {}}"), kBakeSource, false},
+      {"empty file", std::string(), kBakeSource, false},
+      {"cut short in the texels", bytes.substr(0, bytes.size() - 5), kBakeSource, true},
+      {"cut short in the sprites", bytes.substr(0, 120), kBakeSource, true},
+      {"longer than its texels", bytes + "xx", kBakeSource, true},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    EXPECT_FALSE(Atlas::fromBaked(c.bytes, c.source, "Atlas/bake")) << c.what;
+    EXPECT_EQ(log.count("damaged"), c.damaged ? 1u : 0u) << c.what;
+  }
+}
+
+TEST(AtlasBaked, LoadTakesTheBakedFileOfItsDescriptionFromAnyRoot) {
+  const auto root = std::filesystem::temp_directory_path() / ("fh-atlas-bake-" + std::to_string(::getpid()));
+  const auto jsonRoot = root / "src", bakedRoot = root / "gen";
+  std::filesystem::create_directories(jsonRoot / "Atlas");
+  std::filesystem::create_directories(bakedRoot / "Atlas");
+  auto write = [](const std::filesystem::path& f, const std::string& bytes) {
+    std::ofstream(f, std::ios::binary) << bytes;
+  };
+  write(jsonRoot / "Atlas/t.json", kBakeSource);
+  // A baked file whose first texel was changed afterwards: seen only when the file is used.
+  auto fresh = Atlas::fromJson(kBakeSource, "Atlas/t");
+  std::string bytes = fresh->baked(kBakeSource);
+  const size_t firstTexel = bytes.size() - fresh->pixels().size();
+  bytes[firstTexel] = static_cast<char>(77);
+  write(bakedRoot / "Atlas/t.atlas", bytes);
+
+  resources().setRoots({jsonRoot, bakedRoot});
+  auto loaded = Atlas::load("Atlas/t");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->pixels()[0], 77) << "the baked file was used";
+  EXPECT_EQ(loaded->sprite("dot").pw, fresh->sprite("dot").pw);
+
+  // Its texels are read when first asked for: a file cut short by then leaves them empty, with an
+  // error naming the atlas.
+  auto early = Atlas::fromBakedFile(bakedRoot / "Atlas/t.atlas", kBakeSource, "Atlas/t");
+  ASSERT_TRUE(early);
+  std::filesystem::resize_file(bakedRoot / "Atlas/t.atlas", firstTexel + 10);
+  {
+    LogCapture log;
+    ASSERT_EQ(early->pixels().size(), fresh->pixels().size());
+    EXPECT_EQ(early->pixels()[0], 0);
+    EXPECT_EQ(log.count("Atlas/t: cannot read its texels"), 1u);
+  }
+  EXPECT_FALSE(Atlas::fromBakedFile(bakedRoot / "Atlas/t.atlas", kBakeSource, "Atlas/t")) << "now damaged";
+  EXPECT_FALSE(Atlas::fromBakedFile(root / "none.atlas", kBakeSource, "Atlas/t"));
+
+  // The description changes (a test fixture shadowing a shipped atlas, or an edit not yet built):
+  // rasterised from the text again.
+  std::string edited = kBakeSource;
+  edited.replace(edited.find("#FF8800"), 7, "#00FF00");
+  write(jsonRoot / "Atlas/t.json", edited);
+  resources().clearCache();
+  auto redrawn = Atlas::load("Atlas/t");
+  ASSERT_TRUE(redrawn);
+  expectSameAtlas(*redrawn, *Atlas::fromJson(edited, "Atlas/t"));
+  resources().setRoots({FH_RESOURCES_DIR, FH_GENERATED_DIR});
+  std::filesystem::remove_all(root);
+}
+
+// The build's pre-rasterised files are those of the shipped descriptions as they are now.
+TEST(AtlasBaked, TheBuildHasOneForEveryShippedAtlasAndItMatches) {
+  if (!FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  resources().setRoots({FH_RESOURCES_DIR, FH_GENERATED_DIR});
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(FH_RESOURCES_DIR) / "Atlas")) {
+    if (entry.path().extension() != ".json") continue;
+    const std::string path = "Atlas/" + entry.path().stem().string();
+    const std::string text = *resources().readText(path);
+    auto file = resources().find(path, {Atlas::kBakedExtension});
+    ASSERT_TRUE(file) << path << " has no pre-rasterised file";
+    std::ifstream in(*file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto baked = Atlas::fromBaked(bytes, text, path);
+    ASSERT_TRUE(baked) << path << ": the pre-rasterised file is out of date";
+    expectSameAtlas(*baked, *Atlas::fromJson(text, path));
+  }
 }
 
 }  // namespace
