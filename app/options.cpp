@@ -1,6 +1,8 @@
 #include "app/options.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace fh::app {
@@ -31,7 +33,7 @@ std::string usage() {
          "  --headless             no window, no audio device\n"
          "  --frames N             quit after N frames\n"
          "  --fixed-dt SECONDS     advance every frame by exactly this much game time\n"
-         "  --seed N               seed for the program's own random draws\n"
+         "  --seed N               seed for the program's own random draws (0 to 4294967295)\n"
          "  --data-dir DIR         where the save lives (default $XDG_DATA_HOME/fourheroes)\n"
          "  --stats                print a frame-time summary at exit\n"
          "  --window WxH           window size in pixels (default 540x1170)\n"
@@ -77,10 +79,15 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
       long s;
-      if (!toLong(v, s) || s < 0) { error = "--seed needs a whole number, got '" + v + "'"; return std::nullopt; }
+      if (!toLong(v, s) || s < 0 || s > static_cast<long>(UINT32_MAX)) {
+        error = "--seed needs a whole number from 0 to 4294967295, got '" + v + "'";
+        return std::nullopt;
+      }
       o.seed = static_cast<unsigned>(s);
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return std::nullopt;
+      // An empty folder would quietly mean the player's own save.
+      if (o.dataDir.empty()) { error = "--data-dir needs a folder, got an empty one"; return std::nullopt; }
     } else if (a == "--window") {
       if (!value(v)) return std::nullopt;
       auto x = v.find('x');
@@ -110,7 +117,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--battle") {
       if (!value(v)) return std::nullopt;
       long h;
-      if (!toLong(v, h) || h < 1) { error = "--battle needs a hero id, got '" + v + "'"; return std::nullopt; }
+      if (!toLong(v, h) || h < 1 || h > INT_MAX) {
+        error = "--battle needs a hero id from 1 to 2147483647, got '" + v + "'";
+        return std::nullopt;
+      }
       o.battleHero = static_cast<int>(h);
     } else if (a == "--level") {
       if (!value(v)) return std::nullopt;
@@ -128,6 +138,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--showcase") {
       o.showcase = "scene";
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.showcase = args[++i];
+      if (o.showcase != "scene" && o.showcase != "ui" && o.showcase != "demo") {
+        error = "--showcase shows the renderer's scene (no value), ui or demo, got '" + o.showcase + "'";
+        return std::nullopt;
+      }
     } else {
       error = "unknown option '" + a + "'";
       return std::nullopt;

@@ -138,6 +138,7 @@ int run(const Options& options) {
         if (e.frameCount() == frame && !e.service<Renderer>().requestScreenshot(file)) e.setExitCode(1);
     });
   }
+  engine.stats().enabled = options.stats;
   engine.run(options.frames);
   if (options.stats) {
     std::fputs(engine.stats().summary().c_str(), stdout);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/core/object.h"
 #include "engine/input/input.h"
@@ -264,6 +265,13 @@ void Autoplay::afterFrame(Engine& engine) {
     return;
   }
 
+  // Broken data ended the battle before it could be played: not a result, a failure.
+  if (!game->badInputReason.empty()) {
+    std::printf("autoplay: cannot play: %s\n", game->badInputReason.c_str());
+    finish(engine, kBadInputExitCode);
+    return;
+  }
+
   if (GameObject* result = findLayer<GameResultLayer>()) {
     letGo();
     if (!resultLogged_) {
@@ -457,9 +465,10 @@ void Autoplay::battleFrame(Engine& engine, GameScript& game, HeroScript& hero) {
     }
   }
 
-  if (!goal && !enemies.empty()) {
-    EnemyScript* nearest = nullptr;
-    float nd = 1e9f;
+  // The nearest enemy at a finite distance: from a position at 1e38 (or NaN) there is none.
+  EnemyScript* nearest = nullptr;
+  float nd = std::numeric_limits<float>::infinity();
+  if (!goal) {
     for (EnemyScript* e : enemies) {
       const Vec3 d = e->transform().position() - pos;
       const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -468,6 +477,8 @@ void Autoplay::battleFrame(Engine& engine, GameScript& game, HeroScript& hero) {
         nearest = e;
       }
     }
+  }
+  if (nearest) {
     const bool ranged = hero.getAtkRange() > kRangedReach;
     // Shooting from afar without the target losing health (shots that do not land): closer.
     if (!ranged || nearest != stallTarget_ || nearest->cur_hp != stallHp_) {

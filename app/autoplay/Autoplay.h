@@ -31,6 +31,8 @@ public:
   static constexpr double kStuckSeconds = 60;
   static constexpr int kStuckExitCode = 4;
   static constexpr int kUnfinishedExitCode = 3;
+  // The battle could not start or go on (a broken template or table).
+  static constexpr int kBadInputExitCode = 1;
 
   explicit Autoplay(unsigned seed) : rng_(seed * 2654435761u + 12345u) {}
 

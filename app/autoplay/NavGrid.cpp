@@ -22,6 +22,15 @@ bool isObstacle(const Collider* c) {
   return c && !c->isTrigger && !dynamic_cast<const CharacterController*>(c) && !c->gameObject().compareTag("TP");
 }
 
+// The cell number of an offset from the grid's corner; false far outside any grid, and for an
+// infinite or NaN offset (whose conversion to int would be undefined).
+bool cellNumber(float offset, int& out) {
+  const float c = std::floor(offset / NavGrid::kCell);
+  if (!(c > -1e6f && c < 1e6f)) return false;
+  out = static_cast<int>(c);
+  return true;
+}
+
 bool floorUnder(Physics& physics, float x, float z) {
   RaycastHit hit;
   if (!physics.raycast({x, 0.6f, z}, {0, -1, 0}, 1.6f, &hit, false) || !hit.collider) return false;
@@ -75,9 +84,7 @@ void NavGrid::buildArea(float x0, float z0, float x1, float z1, float clearance)
 }
 
 bool NavGrid::toCell(Vec3 p, int& cx, int& cz) const {
-  if (empty()) return false;
-  cx = static_cast<int>(std::floor((p.x - x0_) / kCell));
-  cz = static_cast<int>(std::floor((p.z - z0_) / kCell));
+  if (empty() || !cellNumber(p.x - x0_, cx) || !cellNumber(p.z - z0_, cz)) return false;
   return cx >= 0 && cz >= 0 && cx < width_ && cz < depth_;
 }
 
@@ -94,7 +101,7 @@ void NavGrid::addCost(Vec3 p, float radius, float cost) {
   if (empty()) return;
   const int r = static_cast<int>(std::ceil(radius / kCell));
   int px, pz;
-  toCell(p, px, pz);  // outside cells are clipped below
+  if (!cellNumber(p.x - x0_, px) || !cellNumber(p.z - z0_, pz)) return;  // outside cells are clipped below
   for (int cz = pz - r; cz <= pz + r; ++cz)
     for (int cx = px - r; cx <= px + r; ++cx) {
       if (cx < 0 || cz < 0 || cx >= width_ || cz >= depth_) continue;
@@ -108,8 +115,8 @@ void NavGrid::clearCosts() { std::fill(cost_.begin(), cost_.end(), 0.0f); }
 
 std::optional<Vec3> NavGrid::nearestWalkable(Vec3 p, int rings) const {
   if (empty()) return std::nullopt;
-  int px = static_cast<int>(std::floor((p.x - x0_) / kCell));
-  int pz = static_cast<int>(std::floor((p.z - z0_) / kCell));
+  int px, pz;
+  if (!cellNumber(p.x - x0_, px) || !cellNumber(p.z - z0_, pz)) return std::nullopt;
   std::optional<Vec3> best;
   float bestD = 1e30f;
   for (int cz = pz - rings; cz <= pz + rings; ++cz)
@@ -128,6 +135,7 @@ std::optional<Vec3> NavGrid::nearestWalkable(Vec3 p, int rings) const {
 bool NavGrid::clearLine(Vec3 a, Vec3 b) const {
   const float dx = b.x - a.x, dz = b.z - a.z;
   const float len = std::sqrt(dx * dx + dz * dz);
+  if (!(len < 1e5f)) return false;  // no grid is that large; also infinity and NaN
   const int steps = std::max(1, static_cast<int>(std::ceil(len / (kCell * 0.25f))));
   for (int i = 0; i <= steps; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(steps);

@@ -199,6 +199,10 @@ bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& 
       error = "wait until: expected the longest wait in seconds after within (within 20s), got " + describe(tok[args]);
       return false;
     }
+    if (seconds > kLongestWaitSeconds) {
+      error = "wait until: " + describe(tok[args]) + " is longer than a day of game time (86400s)";
+      return false;
+    }
     std::vector<Token> condition{Token{"expect", false}};
     condition.insert(condition.end(), tok.begin() + 2, tok.end() - 2);
     if (!parseCommand(condition, c, error)) {
@@ -213,10 +217,19 @@ bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& 
     const std::string& s = tok[1].text;
     if (!tok[1].quoted && !s.empty() && s.back() == 's') {
       if (parseSeconds(tok[1], c.seconds)) {
+        if (c.seconds > kLongestWaitSeconds) {
+          error = "wait: " + describe(tok[1]) + " is longer than a day of game time (86400s)";
+          return false;
+        }
         c.kind = K::WaitSeconds;
         return true;
       }
     } else if (!tok[1].quoted && parseCount(s, c.frames)) {
+      if (c.frames > kLongestWaitFrames) {
+        error = "wait: " + describe(tok[1]) + " frames are longer than a day of game time (" +
+                std::to_string(kLongestWaitFrames) + " frames at 60 a second)";
+        return false;
+      }
       c.kind = K::WaitFrames;
       return true;
     }
@@ -238,6 +251,11 @@ bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& 
     if (!number(1, c.a.x) || !number(2, c.a.y) || !number(3, c.b.x) || !number(4, c.b.y)) return false;
     if (tok[5].quoted || !parseCount(tok[5].text, c.frames) || c.frames < 1) {
       error = "drag: expected a whole number of frames (1 or more), got " + describe(tok[5]);
+      return false;
+    }
+    if (c.frames > kLongestWaitFrames) {
+      error = "drag: " + describe(tok[5]) + " frames are longer than a day of game time (" +
+              std::to_string(kLongestWaitFrames) + " frames at 60 a second)";
       return false;
     }
     return true;

@@ -11,6 +11,11 @@
 
 namespace fh::app {
 
+// The longest a `wait` or a `drag` may take: a day of game time (in frames, at 60 a second).
+// Anything longer is a typo that would hold the run for ever.
+inline constexpr float kLongestWaitSeconds = 86400;
+inline constexpr int kLongestWaitFrames = 86400 * 60;
+
 enum class CompareOp { Eq, Ne, Lt, Le, Gt, Ge };
 std::string_view toString(CompareOp op);
 

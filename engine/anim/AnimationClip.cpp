@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 
@@ -210,12 +211,12 @@ std::shared_ptr<AnimationClip> AnimationClip::load(const std::string& path) {
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::parse(const std::string& text, const std::string& file) {
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    log().error("animation clip {} (clip '{}'): not valid JSON", file, baseName(file));
+  JsonParse parsed = parseJson(text);
+  if (!parsed) {
+    log().error("animation clip {} (clip '{}'): {}", file, baseName(file), parsed.message);
     return nullptr;
   }
-  return clipFromJson(j, file, baseName(file));
+  return clipFromJson(parsed.value, file, baseName(file));
 }
 
 const AnimatorController::State* AnimatorController::find(std::string_view state) const {
@@ -230,8 +231,13 @@ std::shared_ptr<AnimatorController> AnimatorController::load(const std::string& 
 
 std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string& text, const std::string& file) {
   registerLoaders();
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  JsonParse parsed = parseJson(text);
+  if (!parsed) {
+    log().error("animator controller {}: {}", file, parsed.message);
+    return nullptr;
+  }
+  const json& j = parsed.value;
+  if (!j.is_object()) {
     log().error("animator controller {}: not a valid JSON object", file);
     return nullptr;
   }
@@ -264,7 +270,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const std::string&
   }
   if (auto d = j.find("default"); d != j.end()) {
     if (d->is_string() && c->states.count(d->get<std::string>())) c->defaultState = d->get<std::string>();
-    else log().error("animator controller {}: default state {} is not one of its states", file, d->dump());
+    else log().error("animator controller {}: default state {} is not one of its states", file, jsonExcerpt(*d));
   }
   return c;
 }

@@ -1,5 +1,6 @@
 #include "engine/core/component.h"
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/scene.h"
@@ -116,7 +117,10 @@ std::vector<std::string> ComponentRegistry::names() const {
 
 // ---------------------------------------------------------------------------------------------
 
-void FieldContext::error(const std::string& what) const { log().error("{}: {}: {}", file, place, what); }
+// Names and keys in the message come from the file: cut, so a huge one cannot flood the log.
+void FieldContext::error(const std::string& what) const {
+  log().error("{}: {}: {}", file, textExcerpt(place, 200), textExcerpt(what, 300));
+}
 
 GameObject* FieldContext::resolvePath(const std::string& path) const {
   if (!root) return nullptr;

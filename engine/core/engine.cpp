@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 
@@ -11,29 +12,47 @@ namespace fh {
 namespace {
 Engine* g_engine = nullptr;
 
-float percentile(std::vector<float> v, float p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t i = static_cast<size_t>(p * static_cast<float>(v.size() - 1) + 0.5f);
-  return v[std::min(i, v.size() - 1)];
+std::string line(const char* label, const FrameTimeHistogram& h) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%s: mean=%.2f median=%.2f p99=%.2f max=%.2f\n", label, h.mean(), h.percentile(0.5f),
+                h.percentile(0.99f), h.max());
+  return buf;
 }
 
-std::string line(const char* label, const std::vector<float>& v) {
-  float mean = 0, mx = 0;
-  for (float x : v) {
-    mean += x;
-    mx = std::max(mx, x);
-  }
-  if (!v.empty()) mean /= static_cast<float>(v.size());
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "%s: mean=%.2f median=%.2f p99=%.2f max=%.2f\n", label, mean, percentile(v, 0.5f),
-                percentile(v, 0.99f), mx);
-  return buf;
+int bucketOf(float ms) {
+  if (!(ms > FrameTimeHistogram::kLowestMs)) return 0;  // NaN too
+  const double i = std::log(static_cast<double>(ms) / FrameTimeHistogram::kLowestMs) / std::log(FrameTimeHistogram::kStep);
+  return static_cast<int>(std::min(i, static_cast<double>(FrameTimeHistogram::kBuckets - 1)));
+}
+
+// The geometric middle of a bucket.
+float bucketMiddle(int i) {
+  return static_cast<float>(FrameTimeHistogram::kLowestMs * std::pow(FrameTimeHistogram::kStep, i + 0.5));
 }
 }  // namespace
 
+void FrameTimeHistogram::add(float ms) {
+  if (!std::isfinite(ms) || ms < 0) ms = 0;
+  ++buckets_[static_cast<size_t>(bucketOf(ms))];
+  if (count_ == 0 || ms < min_) min_ = ms;
+  if (count_ == 0 || ms > max_) max_ = ms;
+  ++count_;
+  sum_ += ms;
+}
+
+float FrameTimeHistogram::percentile(float p) const {
+  if (count_ == 0) return 0;
+  const long rank = std::min(count_ - 1, static_cast<long>(static_cast<double>(p) * static_cast<double>(count_ - 1) + 0.5));
+  long seen = 0;
+  for (int i = 0; i < kBuckets; ++i) {
+    seen += buckets_[static_cast<size_t>(i)];
+    if (seen > rank) return std::clamp(bucketMiddle(i), min_, max_);
+  }
+  return max_;
+}
+
 std::string FrameStats::summary() const {
-  return "frames: " + std::to_string(workMs.size()) + "\n" + line("interval_ms", intervalMs) + line("work_ms", workMs);
+  return "frames: " + std::to_string(workMs.count()) + "\n" + line("interval_ms", intervalMs) + line("work_ms", workMs);
 }
 
 Engine::Engine() : Engine(Options{}) {}
@@ -148,7 +167,7 @@ void Engine::run(long maxFrames) {
     setSuspended(false);
 
     float measured = std::chrono::duration<float>(frameStart - last).count();
-    if (!first) stats_.intervalMs.push_back(measured * 1000.0f);
+    if (stats_.enabled && !first) stats_.intervalMs.add(measured * 1000.0f);
     last = frameStart;
     float dt;
     if (options_.fixedDt > 0) dt = options_.fixedDt;
@@ -158,7 +177,7 @@ void Engine::run(long maxFrames) {
     step(dt);
     guarded([&] { platform_->present(*this); }, [] { return std::string("the platform's present"); });
     auto workEnd = clock::now();
-    stats_.workMs.push_back(std::chrono::duration<float, std::milli>(workEnd - frameStart).count());
+    if (stats_.enabled) stats_.workMs.add(std::chrono::duration<float, std::milli>(workEnd - frameStart).count());
     ++done;
 
     if (options_.pace && !platform_->vsync()) {

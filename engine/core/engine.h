@@ -4,7 +4,9 @@
 //
 // Frame order: input -> physics steps -> first starts -> frame updates -> delayed calls ->
 // tweens -> animators (events) -> end-of-frame destruction -> render.
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,9 +31,35 @@ public:
   virtual void suspended(Engine&, bool) {}
 };
 
+// Frame times in constant memory however long the run: a fixed histogram of 1 % wide buckets
+// on a log scale from 1 us to 100 s. Count, mean, min and max are exact; a percentile is the
+// middle of its bucket, within 0.5 % of the exact value (exact when all values are equal).
+class FrameTimeHistogram {
+public:
+  void add(float ms);
+  long count() const { return count_; }
+  float mean() const { return count_ ? static_cast<float>(sum_ / static_cast<double>(count_)) : 0.0f; }
+  float min() const { return count_ ? min_ : 0.0f; }
+  float max() const { return count_ ? max_ : 0.0f; }
+  // The value at rank round(p * (count - 1)) of the sorted values; 0 when empty.
+  float percentile(float p) const;
+
+  static constexpr float kLowestMs = 0.001f;
+  static constexpr float kStep = 1.01f;
+  static constexpr int kBuckets = 1852;  // kLowestMs * kStep^kBuckets > 100 s
+
+private:
+  std::array<uint32_t, kBuckets> buckets_{};
+  long count_ = 0;
+  double sum_ = 0;
+  float min_ = 0, max_ = 0;
+};
+
+// The --stats summary. Off unless enabled: then the frame loop keeps nothing at all.
 struct FrameStats {
-  std::vector<float> intervalMs;  // from the start of one frame to the start of the next
-  std::vector<float> workMs;      // the frame's work, without the wait for pacing or vsync
+  bool enabled = false;
+  FrameTimeHistogram intervalMs;  // from the start of one frame to the start of the next
+  FrameTimeHistogram workMs;      // the frame's work, without the wait for pacing or vsync
   std::string summary() const;    // the --stats text
 };
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/core/scene.h"
@@ -21,19 +22,6 @@ const std::set<std::string>& knownKeys() {
   static const std::set<std::string> keys = {"name", "tag", "layer", "active", "transform", "components",
                                              "children", "template", "overrides", "comment"};
   return keys;
-}
-
-void lineColumn(const std::string& text, size_t byte, size_t& line, size_t& col) {
-  line = 1;
-  col = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
 }
 
 struct Builder {
@@ -299,15 +287,12 @@ void Prefab::applyFields(Component& c, const nlohmann::json& fields, FieldContex
 }
 
 std::shared_ptr<Template> Prefab::parse(const std::string& text, const std::string& file) {
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    size_t line, col;
-    lineColumn(text, e.byte > 0 ? e.byte - 1 : 0, line, col);
-    log().error("{}: line {}, column {}: not valid JSON: {}", file, line, col, e.what());
+  JsonParse parsed = parseJson(text);
+  if (!parsed) {
+    log().error("{}: {}", file, parsed.message);
     return nullptr;
   }
+  nlohmann::json j = std::move(parsed.value);
   if (!j.is_object()) {
     log().error("{}: a template must be a JSON object (the root object node)", file);
     return nullptr;

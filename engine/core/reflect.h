@@ -16,7 +16,10 @@
 // A class whose base is another component class inherits the base's fields and handlers.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -56,13 +59,46 @@ struct FieldCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static bool fromJson(const nlohmann::json& j, T& out, FieldContext&, std::string& err) {
-    if (j.is_number_integer()) { out = j.get<T>(); return true; }
-    if (j.is_number_float()) { out = static_cast<T>(j.get<double>()); return true; }
+    // A number that does not fit the field is an error, not a wrapped or undefined value.
+    if (j.is_number_unsigned()) {
+      if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) return outOfRange(err);
+      out = static_cast<T>(j.get<uint64_t>());
+      return true;
+    }
+    if (j.is_number_integer()) {
+      const int64_t v = j.get<int64_t>();
+      if constexpr (std::is_signed_v<T>) {
+        if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+            v > static_cast<int64_t>(std::numeric_limits<T>::max()))
+          return outOfRange(err);
+      } else {
+        if (v < 0 || static_cast<uint64_t>(v) > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+          return outOfRange(err);
+      }
+      out = static_cast<T>(v);
+      return true;
+    }
+    if (j.is_number_float()) {
+      // Whole part kept, as a template written with "3.0" means 3.
+      const double v = std::trunc(j.get<double>());
+      if (!(v >= static_cast<double>(std::numeric_limits<T>::min()) &&
+            v <= static_cast<double>(std::numeric_limits<T>::max())))
+        return outOfRange(err);
+      out = static_cast<T>(v);
+      return true;
+    }
     if (j.is_boolean()) { out = j.get<bool>() ? 1 : 0; return true; }
     err = "expected an integer";
     return false;
   }
   static Value toValue(const T& v) { return Value(static_cast<int>(v)); }
+
+private:
+  static bool outOfRange(std::string& err) {
+    err = "expected an integer from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+          std::to_string(std::numeric_limits<T>::max());
+    return false;
+  }
 };
 
 template <class T>

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/reflect.h"
 #include "engine/core/resources.h"
@@ -108,9 +109,9 @@ std::shared_ptr<Material> Material::parse(const std::string& text, const std::st
   auto m = std::make_shared<Material>();
   m->path = file;
   std::string err;
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) err = "not valid JSON";
-  else fill(j, *m, err);
+  JsonParse parsed = parseJson(text);
+  if (!parsed) err = parsed.message;
+  else fill(parsed.value, *m, err);
   if (!err.empty()) {
     log().error("material {}: {}; drawn with the placeholder", file, err);
     auto p = std::make_shared<Material>(*placeholderMaterial());

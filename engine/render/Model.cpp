@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
 #include "engine/core/reflect.h"
@@ -165,12 +166,13 @@ const bool registered = [] {
 size_t ModelDef::partCount() const { return countParts(parts); }
 
 std::shared_ptr<ModelDef> ModelDef::parse(const std::string& text, const std::string& file) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  JsonParse parsed = parseJson(text);
+  const nlohmann::json& j = parsed.value;
   std::string err;
   auto m = std::make_shared<ModelDef>();
   m->path = file;
-  if (j.is_discarded()) {
-    err = "not valid JSON";
+  if (!parsed) {
+    err = parsed.message;
   } else if (!j.is_object()) {
     err = "a model must be a JSON object with \"parts\"";
   } else {

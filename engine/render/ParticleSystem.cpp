@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/render/RenderSettings.h"
@@ -99,8 +100,9 @@ void ParticleSystem::applyPreset() {
     if (!text) {
       err = "missing";
     } else {
-      p.fields = nlohmann::json::parse(*text, nullptr, false);
-      if (p.fields.is_discarded()) err = "not valid JSON";
+      JsonParse parsed = parseJson(*text);
+      p.fields = std::move(parsed.value);
+      if (!parsed) err = parsed.message;
       else if (!p.fields.is_object()) err = "a particle preset must be a JSON object";
       else {
         // Check every key on a scratch copy so that one bad value rejects the whole file.

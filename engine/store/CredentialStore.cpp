@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/store/moveAside.h"
+#include "engine/store/ownerOnly.h"
 
 #include <fcntl.h>
 #include <libsecret/secret.h>
@@ -410,9 +411,9 @@ bool CredentialStore::remove(const std::string& account) {
 bool CredentialStore::fileSave(const std::string& account, const std::string& secret) {
   if (!sodiumReady()) return false;
   std::error_code ec;
-  fs::create_directories(dir_, ec);
-  if (ec) {
-    log().error("CredentialStore: cannot create {}: {}; the login secret was not kept", dir_.string(), ec.message());
+  std::string folderError;
+  if (!createOwnerOnlyFolder(dir_, folderError)) {
+    log().error("CredentialStore: cannot create {}: {}; the login secret was not kept", dir_.string(), folderError);
     return false;
   }
   Key key{};

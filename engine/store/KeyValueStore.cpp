@@ -1,13 +1,25 @@
 #include "engine/store/KeyValueStore.h"
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/store/DataFolderLock.h"
 #include "engine/store/moveAside.h"
+#include "engine/store/ownerOnly.h"
+#include "engine/store/prefsRecords.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -65,7 +77,121 @@ bool isTransient(int rc) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
 }
 
+// SQLite's URI form of a path, for opening a file as immutable.
+std::string fileUri(const std::filesystem::path& file, const char* query) {
+  std::string uri = "file:";
+  for (unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    }
+  }
+  return uri + "?" + query;
+}
+
+struct ProtectedKey {
+  std::string key;
+  std::function<void(const std::string&)> rescue;
+};
+
+std::vector<ProtectedKey>& protectedKeys() {
+  static std::vector<ProtectedKey> keys;
+  return keys;
+}
+
+std::function<void(const std::string&)>& commitListener() {
+  static std::function<void(const std::string&)> listener;
+  return listener;
+}
+
+bool readFileBytes(const std::filesystem::path& file, std::string& out) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  std::fclose(f);
+  return true;
+}
+
+bool writeFileBytes(const std::filesystem::path& file, const std::string& bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// The text value of key as SQLite reads it from a file, when it still can.
+std::optional<std::string> readTextValue(const std::filesystem::path& file, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::optional<std::string> value;
+  if (sqlite3_open_v2(fileUri(file, "mode=ro").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1 AND type = 'text'", -1, &s, nullptr) ==
+        SQLITE_OK) {
+      sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_TEXT)
+        value = std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                            static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close_v2(db);
+  return value;
+}
+
 }  // namespace
+
+void KeyValueStore::protectKey(const std::string& key, std::function<void(const std::string& value)> rescue) {
+  for (ProtectedKey& p : protectedKeys())
+    if (p.key == key) {
+      p.rescue = std::move(rescue);
+      return;
+    }
+  protectedKeys().push_back({key, std::move(rescue)});
+}
+
+void KeyValueStore::setCommitListener(std::function<void(const std::string& key)> listener) {
+  commitListener() = std::move(listener);
+}
+
+void KeyValueStore::wipeProtectedKeys() {
+  for (const ProtectedKey& p : protectedKeys()) {
+    std::optional<std::string> value = readTextValue(file_, p.key);
+    bool wiped = false;
+    for (const char* suffix : {"", "-wal"}) {
+      const std::filesystem::path f = file_.string() + suffix;
+      std::string bytes;
+      if (!readFileBytes(f, bytes)) continue;
+      const std::string before = bytes;
+      std::optional<std::string> raw = wipeTextRecords(bytes, p.key);
+      if (!value && raw && !raw->empty()) value = raw;
+      // Copies of a value SQLite could still read, wherever else they sit (a freed cell).
+      if (value && value->size() >= 4)
+        for (size_t at = bytes.find(*value); at != std::string::npos; at = bytes.find(*value, at + 1))
+          std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(at + value->size()), '\0');
+      if (bytes != before) {
+        if (writeFileBytes(f, bytes)) wiped = true;
+        else log().error("KeyValueStore: could not wipe \"{}\" from {}", p.key, f.string());
+      }
+    }
+    if (value && !value->empty() && p.rescue) p.rescue(*value);
+    if (wiped) log().info("KeyValueStore: wiped the value of \"{}\" from {} before keeping it", p.key, file_.string());
+  }
+}
 
 struct KeyValueStore::Row {
   std::optional<Kind> kind;  // none: the type tag is unknown
@@ -81,11 +207,16 @@ void KeyValueStore::finalizeStatements() {
   }
 }
 
-void KeyValueStore::close() {
+void KeyValueStore::closeDb() {
   finalizeStatements();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   persistent_ = false;
+}
+
+void KeyValueStore::close() {
+  closeDb();
+  lock_.reset();
 }
 
 bool KeyValueStore::open(const std::filesystem::path& dataDir) {
@@ -93,29 +224,69 @@ bool KeyValueStore::open(const std::filesystem::path& dataDir) {
   dir_ = dataDir;
   file_ = dataDir / kFileName;
   movedAside_.clear();
+  notSaved_.clear();
 
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  if (ec) {
+  std::string error;
+  if (!createOwnerOnlyFolder(dataDir, error)) {
+    notSaved_ = "the data folder cannot be created (" + error + ")";
     log().error("KeyValueStore: cannot create the data folder {}: {}; settings are kept in memory for this run",
-                dataDir.string(), ec.message());
+                dataDir.string(), error);
     return openMemory();
   }
+
+  // Who may write: this run only when no other copy of the game holds the folder and every file
+  // of the save can be written.
+  long holder = 0;
+  lock_ = DataFolderLock::acquire(dataDir, holder, error);
+  std::string readOnly;
+  if (!lock_ && error.empty())
+    readOnly = "is in use by another copy of the game" + (holder > 0 ? " (process " + std::to_string(holder) + ")" : "");
+  else if (!lock_)
+    readOnly = "cannot be written (" + error + ")";
+  else
+    readOnly = unwritableReason();
+  if (!readOnly.empty()) return openSnapshot(readOnly);
+
   if (openFile()) return true;
   return openMemory();
 }
 
+std::string KeyValueStore::unwritableReason() const {
+  // A file that exists must be writable; the folder must take new -wal and -shm files.
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const std::filesystem::path f = file_.string() + suffix;
+    if (std::filesystem::exists(std::filesystem::symlink_status(f, ec)) && ::access(f.c_str(), W_OK) != 0)
+      return "cannot be written (" + f.filename().string() + ": " + std::strerror(errno) + ")";
+  }
+  if (::access(dir_.c_str(), W_OK | X_OK) != 0)
+    return "cannot be written (the folder: " + std::string(std::strerror(errno)) + ")";
+  return "";
+}
+
 bool KeyValueStore::openFile() {
-  // Two rounds at most: the file as found, then a fresh one after moving an unusable file aside.
+  // Two rounds at most: the file as found, then a fresh one after moving a damaged file aside.
   for (int round = 0; round < 2; ++round) {
     std::error_code ec;
     bool existed = std::filesystem::exists(file_, ec);
+    if (!existed) {
+      // Made owner-only before SQLite sees it: its -wal and -shm take the same mode.
+      int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+      }
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) makeOwnerOnly(file_.string() + suffix);
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::string why;
-    bool transient = false;
+    Usable usable = Usable::Unreadable;
     if (rc != SQLITE_OK) {
       why = std::string("cannot be opened (") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)) + ")";
-      transient = isTransient(rc);
+      int primary = rc & 0xff;
+      usable = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Usable::Damaged
+               : isTransient(rc)                                      ? Usable::Busy
+                                                                      : Usable::Unreadable;
       if (db_) sqlite3_close_v2(db_);
       db_ = nullptr;
       if (!existed) {
@@ -126,26 +297,29 @@ bool KeyValueStore::openFile() {
     } else {
       // Short wait for another process holding the file; a frame must not stall long on it.
       sqlite3_busy_timeout(db_, 200);
-      why = checkUsable();
-      if (why.empty()) {
+      usable = checkUsable(why);
+      if (usable == Usable::Yes) {
+        if (sqlite3_db_readonly(db_, "main") == 1) {
+          closeDb();
+          return openSnapshot("is read-only");
+        }
         if (createSchemaAndStatements()) {
           persistent_ = true;
-          if (sqlite3_db_readonly(db_, "main") == 1)
-            log().error("KeyValueStore: {} is read-only; changes of this run will not be saved", file_.string());
+          // A run killed right after a change leaves that change in the log: fold it in now.
+          checkpoint();
           return true;
         }
         why = std::string("cannot be set up (") + sqlite3_errmsg(db_) + ")";
         // Only a damaged file is moved aside; a full disk or a lock leaves a healthy one alone.
         int primary = sqlite3_errcode(db_) & 0xff;
-        transient = primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB;
-      } else if (why.rfind("busy:", 0) == 0) {
-        transient = true;
+        usable = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ? Usable::Damaged : Usable::Busy;
       }
     }
-    if (transient) {
-      close();
+    if (usable != Usable::Damaged) {
+      closeDb();
       log().error("KeyValueStore: {} cannot be used now ({}); leaving it untouched, settings are kept in memory "
                   "for this run", file_.string(), why);
+      notSaved_ = "cannot be used now (" + why + ")";
       return false;
     }
     if (round == 1 || !moveAside(why)) return false;
@@ -153,24 +327,84 @@ bool KeyValueStore::openFile() {
   return false;
 }
 
-bool KeyValueStore::openMemory() {
-  close();
-  if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
-      !createSchemaAndStatements()) {
-    log().error("KeyValueStore: cannot even open an in-memory store: {}", db_ ? sqlite3_errmsg(db_) : "no memory");
-    close();
+bool KeyValueStore::openSnapshot(const std::string& why) {
+  notSaved_ = why;
+  std::error_code ec;
+  if (!std::filesystem::exists(file_, ec)) {
+    log().error("KeyValueStore: {} {}; this run's progress will not be kept", file_.string(), why);
+    return openMemory();
+  }
+  // Read-only, and immutable when even that needs a file it cannot make (a -shm in a folder it
+  // cannot write). Nothing here ever changes or moves the file.
+  sqlite3* file = nullptr;
+  std::string unreadable;
+  for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
+    if (file) sqlite3_close_v2(file);
+    file = nullptr;
+    if (sqlite3_open_v2(fileUri(file_, query).c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+        SQLITE_OK) {
+      unreadable = file ? sqlite3_errmsg(file) : "no memory";
+      continue;
+    }
+    sqlite3_busy_timeout(file, 200);
+    std::swap(db_, file);
+    Usable usable = checkUsable(unreadable);
+    std::swap(db_, file);
+    if (usable == Usable::Yes) {
+      unreadable.clear();
+      break;
+    }
+  }
+  if (!unreadable.empty()) {
+    if (file) sqlite3_close_v2(file);
+    log().error("KeyValueStore: {} {} and cannot be read ({}); leaving it untouched, this run starts from defaults "
+                "and its progress will not be kept", file_.string(), why, unreadable);
+    return openMemory();
+  }
+  // The run plays on a copy in memory.
+  openMemory();
+  bool copied = db_ != nullptr;
+  if (copied) {
+    sqlite3_backup* backup = sqlite3_backup_init(db_, "main", file, "main");
+    copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    if (backup) sqlite3_backup_finish(backup);
+    // The copy brought the file's tables in place of the empty one: prepare again.
+    finalizeStatements();
+    copied = copied && prepareStatements();
+  }
+  sqlite3_close_v2(file);
+  if (!copied) {
+    log().error("KeyValueStore: {} {} and could not be copied ({}); this run starts from defaults", file_.string(),
+                why, db_ ? sqlite3_errmsg(db_) : "no store");
+    openMemory();
     return false;
   }
-  persistent_ = false;
+  log().error("KeyValueStore: {} {}; this run's progress will not be kept", file_.string(), why);
   return false;
 }
 
-// Returns why the open file cannot serve as the store, or empty when it can. Lock conflicts come
-// back prefixed with "busy:" so that a healthy file in use elsewhere is never moved aside.
-std::string KeyValueStore::checkUsable() {
-  auto failure = [this](int rc, const std::string& what) {
-    std::string msg = what + " (" + sqlite3_errmsg(db_) + ")";
-    return isTransient(rc) ? "busy: " + msg : msg;
+bool KeyValueStore::openMemory() {
+  closeDb();
+  if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
+      !createSchemaAndStatements()) {
+    log().error("KeyValueStore: cannot even open an in-memory store: {}", db_ ? sqlite3_errmsg(db_) : "no memory");
+    closeDb();
+    return false;
+  }
+  persistent_ = false;
+  if (notSaved_.empty()) notSaved_ = "the store lives in memory";
+  return false;
+}
+
+// Whether the open file can serve as the store. Damaged: a file that is not SQLite, fails the
+// quick check, or holds anything but the prefs table (it is not ours); only that is moved aside.
+// Busy: another program holds it. Unreadable: anything else (permissions, I/O).
+KeyValueStore::Usable KeyValueStore::checkUsable(std::string& why) {
+  auto failure = [this, &why](int rc, const std::string& what) {
+    why = what + " (" + sqlite3_errmsg(db_) + ")";
+    int primary = rc & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) return Usable::Damaged;
+    return isTransient(rc) ? Usable::Busy : Usable::Unreadable;
   };
 
   sqlite3_stmt* s = nullptr;
@@ -189,13 +423,17 @@ std::string KeyValueStore::checkUsable() {
   if (rows != 1 || firstRow != "ok") {
     // The report can run to thousands of lines; its first line says enough.
     std::string first = firstRow.substr(0, firstRow.find('\n')).substr(0, 200);
-    return "fails the integrity check (" + first + (rows > 1 || first.size() < firstRow.size() ? " ..." : "") + ")";
+    why = "fails the integrity check (" + first + (rows > 1 || first.size() < firstRow.size() ? " ..." : "") + ")";
+    return Usable::Damaged;
   }
 
-  rc = sqlite3_prepare_v2(db_, "SELECT name, type, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", -1, &s,
-                          nullptr);
+  // SQLite's own objects are named sqlite_...; everything else but the prefs table is foreign
+  // (a trigger or a view could change what the game stores).
+  rc = sqlite3_prepare_v2(db_, "SELECT name, type, sql FROM sqlite_master WHERE substr(name, 1, 7) <> 'sqlite_'", -1,
+                          &s, nullptr);
   if (rc != SQLITE_OK) return failure(rc, "has an unreadable schema");
-  bool hasPrefs = false, hasOther = false;
+  bool hasPrefs = false;
+  std::string foreign;
   std::string prefsSql;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     auto name = sqlite3_column_text(s, 0);
@@ -206,13 +444,21 @@ std::string KeyValueStore::checkUsable() {
     if (n == "prefs" && t == "table") {
       hasPrefs = true;
       prefsSql = sql ? reinterpret_cast<const char*>(sql) : "";
-    } else {
-      hasOther = true;
+    } else if (foreign.empty()) {
+      foreign = t + " \"" + textExcerpt(n, 40) + "\"";
     }
   }
   sqlite3_finalize(s);
   if (rc != SQLITE_DONE) return failure(rc, "has an unreadable schema");
-  if (!hasPrefs) return hasOther ? "holds other tables and no prefs table" : "";
+  if (!hasPrefs && !foreign.empty()) {
+    why = "holds other tables and no prefs table";
+    return Usable::Damaged;
+  }
+  if (!foreign.empty()) {
+    why = "holds a " + foreign + " besides the prefs table, so it is not ours";
+    return Usable::Damaged;
+  }
+  if (!hasPrefs) return Usable::Yes;
 
   // key TEXT PRIMARY KEY, type TEXT NOT NULL with the kind check, value without affinity.
   rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(prefs)", -1, &s, nullptr);
@@ -233,8 +479,11 @@ std::string KeyValueStore::checkUsable() {
                  cols[1].name == "type" && cols[1].type == "text" && cols[1].notNull == 1 && cols[1].pk == 0 &&
                  cols[2].name == "value" && cols[2].type.empty() && cols[2].pk == 0 &&
                  squeeze(prefsSql).find("check(typein('int','real','text'))") != std::string::npos;
-  if (!shapeOk) return "has a prefs table of another shape";
-  return "";
+  if (!shapeOk) {
+    why = "has a prefs table of another shape";
+    return Usable::Damaged;
+  }
+  return Usable::Yes;
 }
 
 bool KeyValueStore::createSchemaAndStatements() {
@@ -249,7 +498,10 @@ bool KeyValueStore::createSchemaAndStatements() {
       "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, "
       "type TEXT NOT NULL CHECK (type IN ('int','real','text')), value);";
   if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  return prepareStatements();
+}
 
+bool KeyValueStore::prepareStatements() {
   struct { sqlite3_stmt** stmt; const char* sql; } stmts[] = {
       {&selectStmt_, "SELECT type, value FROM prefs WHERE key = ?1"},
       {&upsertStmt_,
@@ -266,17 +518,30 @@ bool KeyValueStore::createSchemaAndStatements() {
   return true;
 }
 
+bool KeyValueStore::checkpoint() {
+  if (!db_ || !persistent_) return true;
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    log().warn("KeyValueStore: the log of {} could not be folded in now ({})", file_.string(), sqlite3_errmsg(db_));
+    return false;
+  }
+  return true;
+}
+
 bool KeyValueStore::moveAside(const std::string& why) {
   // Keep SQLite from folding a WAL into the bad file while closing it.
   if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  close();
+  closeDb();
+  wipeProtectedKeys();
   std::string err;
   auto aside = moveFileAside(file_, {"-wal", "-shm", "-journal"}, err);
   if (aside.empty()) {
     log().error("KeyValueStore: {} {}, and it cannot be moved aside ({}); leaving it untouched, settings are kept "
                 "in memory for this run", file_.string(), why, err);
+    notSaved_ = why + ", and it cannot be moved aside (" + err + ")";
     return false;
   }
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) makeOwnerOnly(aside.string() + suffix);
   movedAside_ = aside;
   log().error("KeyValueStore: {} {}; moved it to {} and starting with an empty store", file_.string(), why,
               aside.string());
@@ -375,13 +640,16 @@ std::optional<KeyValueStore::Kind> KeyValueStore::kindOf(const std::string& key)
 }
 
 bool KeyValueStore::write(const std::string& key, const char* type, sqlite3_stmt* s, const char* op) {
-  StmtReset reset{s};
-  if (type) sqlite3_bind_text(s, 2, type, -1, SQLITE_STATIC);
-  int rc = sqlite3_step(s);
-  if (rc != SQLITE_DONE) {
-    logSqlError(op, key, rc);
-    return false;
+  {
+    StmtReset reset{s};
+    if (type) sqlite3_bind_text(s, 2, type, -1, SQLITE_STATIC);
+    int rc = sqlite3_step(s);
+    if (rc != SQLITE_DONE) {
+      logSqlError(op, key, rc);
+      return false;
+    }
   }
+  if (commitListener()) commitListener()(key);  // the statement is done: the change is committed
   return true;
 }
 

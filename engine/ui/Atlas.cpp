@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 #include "engine/ui/Font.h"
@@ -163,15 +164,22 @@ void blend(Canvas& c, int x, int y, Color src, float cov) {
   d[3] = a + d[3] * k;
 }
 
+// A pixel coordinate within [lo, hi]; NaN gives lo.
+int pixelIn(float v, int lo, int hi) {
+  if (!(v > static_cast<float>(lo))) return lo;
+  if (v >= static_cast<float>(hi)) return hi;
+  return static_cast<int>(v);
+}
+
 // Fills by a signed distance function over a pixel box.
 template <class Sdf>
 void fillSdf(Canvas& c, float bx0, float by0, float bx1, float by1, const Paint& paint, float outline, float soft, Sdf sdf) {
   float aa = std::max(1.0f, soft);
   float grow = aa + outline;
-  int x0 = std::max(0, static_cast<int>(std::floor(bx0 - grow)));
-  int y0 = std::max(0, static_cast<int>(std::floor(by0 - grow)));
-  int x1 = std::min(c.w, static_cast<int>(std::ceil(bx1 + grow)) + 1);
-  int y1 = std::min(c.h, static_cast<int>(std::ceil(by1 + grow)) + 1);
+  int x0 = pixelIn(std::floor(bx0 - grow), 0, c.w);
+  int y0 = pixelIn(std::floor(by0 - grow), 0, c.h);
+  int x1 = pixelIn(std::ceil(bx1 + grow) + 1, 0, c.w);
+  int y1 = pixelIn(std::ceil(by1 + grow) + 1, 0, c.h);
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       P2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
@@ -180,6 +188,32 @@ void fillSdf(Canvas& c, float bx0, float by0, float bx1, float by1, const Paint&
       float cov = clamp01(0.5f - d / aa);
       if (cov > 0) blend(c, x, y, paint.at(p), cov);
     }
+}
+
+// Every number of a sprite lies within this many units of 0 (the largest sprite is 2048 units;
+// the shipped ones use no number beyond 420). Larger ones, and those beyond a float, are refused
+// before anything is drawn.
+constexpr double kMaxUnits = 10000;
+constexpr float kMaxGlyphSize = 1024;
+
+bool numbersInRange(const json& j, const std::string& place, std::string& err) {
+  if (j.is_number()) {
+    const double v = j.get<double>();
+    if (!(v >= -kMaxUnits && v <= kMaxUnits)) {
+      err = place + ": " + jsonExcerpt(j) + " is beyond the " + std::to_string(static_cast<int>(kMaxUnits)) +
+            " units a sprite may use";
+      return false;
+    }
+    return true;
+  }
+  if (j.is_array()) {
+    for (size_t i = 0; i < j.size(); ++i)
+      if (!numbersInRange(j[i], place + "/" + std::to_string(i), err)) return false;
+  } else if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+      if (!numbersInRange(it.value(), place + "/" + textExcerpt(it.key(), 40), err)) return false;
+  }
+  return true;
 }
 
 bool numberAt(const json& shape, const char* key, float& out, std::string& err, bool required = true) {
@@ -245,6 +279,10 @@ bool drawGlyph(Canvas& c, const json& shape, const Paint& paint, std::string& er
   }
   float size = 0;
   if (!numberAt(shape, "size", size, err)) return false;
+  if (!(size >= 1 && size <= kMaxGlyphSize)) {
+    err = "a glyph's \"size\" must be between 1 and 1024 units";
+    return false;
+  }
   auto& lib = FontLibrary::instance();
   int px = std::max(1, static_cast<int>(size * c.scale));
   TTF_Font* f = lib.font(px);
@@ -402,11 +440,11 @@ bool drawShape(Canvas& c, const json& shape, std::string& err) {
       if (!numberAt(shape, "outer", outer, err) || !numberAt(shape, "inner", inner, err) ||
           !numberAt(shape, "count", count, err, false) || !numberAt(shape, "rotation", rot, err, false))
         return false;
-      int n = static_cast<int>(count);
-      if (n < 2 || outer <= 0) {
-        err = "a star needs count >= 2 and outer > 0";
+      if (!(count >= 2 && count <= 64) || outer <= 0) {
+        err = "a star needs a count from 2 to 64 and outer > 0";
         return false;
       }
+      int n = static_cast<int>(count);
       for (int i = 0; i < n * 2; ++i) {
         float r = (i % 2 == 0 ? outer : inner) * s;
         float ang = (rot + 180.0f * static_cast<float>(i) / static_cast<float>(n)) * kDeg2Rad;
@@ -560,9 +598,10 @@ struct AtlasBuilder {
     static const std::set<std::string> keys = {"size", "border", "shapes", "palette", "extends", "comment"};
     for (auto k = desc.begin(); k != desc.end(); ++k)
       if (!keys.count(k.key())) {
-        err = "unknown key \"" + k.key() + "\"";
+        err = "unknown key \"" + textExcerpt(k.key()) + "\"";
         return false;
       }
+    if (!raster::numbersInRange(desc, "", err)) return false;
     if (!desc.contains("size") || !desc["size"].is_array() || desc["size"].size() != 2 || !desc["size"][0].is_number() ||
         !desc["size"][1].is_number()) {
       err = "\"size\": expected [width, height]";
@@ -624,10 +663,10 @@ struct AtlasBuilder {
     json root;
     float scale = 1;
     bool ok = true;
-    try {
-      root = json::parse(text);
-    } catch (const json::parse_error& e) {
-      log().error("atlas {}: not valid JSON: {}; its sprites show as placeholders", path, e.what());
+    if (JsonParse parsed = parseJson(text)) {
+      root = std::move(parsed.value);
+    } else {
+      log().error("atlas {}: {}; its sprites show as placeholders", path, parsed.message);
       ok = false;
     }
     if (ok && (!root.is_object() || !root.contains("sprites") || !root["sprites"].is_object())) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
 #include "engine/anim/Animator.h"
@@ -54,6 +55,7 @@ void GameScript::reflect(fh::Reflect<GameScript>& r) {
       .field("curMap", &GameScript::curMap)
       .readable("heroCount", [](const GameScript& g) { return static_cast<int>(g.heroList.size()); })
       .readable("isGameOver", [](const GameScript& g) { return g.isGameOver; })
+      .readable("badInputReason", [](const GameScript& g) { return g.badInputReason; })
       .handler("setGameStart", &GameScript::setGameStart)
       .handler("loadNextMap", &GameScript::loadNextMap)
       .handler("onInvoke_loadMapEnd", &GameScript::onInvoke_loadMapEnd)
@@ -144,20 +146,15 @@ void GameScript::init(const std::vector<int32_t>& userList, const std::vector<in
     const int heroId = heroIdList[i];
     const std::string path = heroTemplatePath(heroId);
     if (!HeroConfigEntity::getInstance()->getDataById(heroId)) {
-      fh::log().error("GameScript.init: hero id {} has no row in datas/hero; the battle cannot start", heroId);
-      endOnBadInput(0);
+      endOnBadInput(0, "hero id " + std::to_string(heroId) + " has no row in datas/hero");
       return;
     }
     fh::Ref<fh::GameObject> obj = fh::Prefab::instantiate(path, &gameObject());
     HeroScript* hero = obj ? obj->getComponent<HeroScript>() : nullptr;
     if (!hero) {
-      if (obj) {
-        fh::log().error("GameScript.init: hero template {} has no HeroScript; the battle cannot start", path);
-        fh::GameObject::destroy(obj);
-      } else {
-        fh::log().error("GameScript.init: no hero template {} for hero id {}; the battle cannot start", path, heroId);
-      }
-      endOnBadInput(0);
+      if (obj) fh::GameObject::destroy(obj);
+      endOnBadInput(0, obj ? "hero template " + path + " has no HeroScript"
+                           : "no hero template " + path + " for hero id " + std::to_string(heroId));
       return;
     }
     hero->init(userList[i], heroId);
@@ -166,6 +163,9 @@ void GameScript::init(const std::vector<int32_t>& userList, const std::vector<in
 
 void GameScript::setGameStart() {
   isStart = true;
+  // A battle whose progress will not be kept says so as it starts.
+  if (const std::string& warning = UserData::getInstance()->notSavingWarning; !warning.empty())
+    ToastScript::show(warning);
   if (UserData::getInstance()->getGuideStep() != GuideStep::FirstEnterGame) return;
   fh::GameObject* layer = LayerManager::showLayer(LayerManager::Layer::GuideTalkLayer, true, false);
   GuideTalkLayer* talk = layer ? layer->getComponent<GuideTalkLayer>() : nullptr;
@@ -203,23 +203,21 @@ void GameScript::loadMap(int theme, int map) {
 
   // Check what the transition needs before anything is torn down.
   if (!fh::Prefab::load(path)) {
-    fh::log().error("GameScript.loadMap: no map template {} (theme {}, level {})", path, theme, map);
-    endOnBadInput(map - 1);
+    endOnBadInput(map - 1, "no map template " + path + " (theme " + std::to_string(theme) + ", level " +
+                               std::to_string(map) + ")");
     return;
   }
   fh::Vec3 highPoint;
   if (!first) {
     const MapLevelData* left = MapLevelEntity::getInstance()->getDataById(theme, map - 1);
     if (!left) {
-      fh::log().error("GameScript.loadMap: datas/mapLevel has no row for theme {} level {} (camareHighPoint)", theme,
-                      map - 1);
-      endOnBadInput(map - 1);
+      endOnBadInput(map - 1, "datas/mapLevel has no row for theme " + std::to_string(theme) + " level " +
+                                 std::to_string(map - 1) + " (camareHighPoint)");
       return;
     }
     if (!parseHighPoint(left->camareHighPoint, highPoint)) {
-      fh::log().error("GameScript.loadMap: datas/mapLevel row theme {} level {}: camareHighPoint '{}' is not x,y,z",
-                      theme, map - 1, left->camareHighPoint);
-      endOnBadInput(map - 1);
+      endOnBadInput(map - 1, "datas/mapLevel row theme " + std::to_string(theme) + " level " + std::to_string(map - 1) +
+                                 ": camareHighPoint '" + fh::textExcerpt(left->camareHighPoint) + "' is not x,y,z");
       return;
     }
   }
@@ -239,7 +237,7 @@ void GameScript::loadMap(int theme, int map) {
   if (first) {
     curMapObj = fh::Prefab::instantiate(path, &gameObject());
     if (!curMapObj || !checkMap(curMapObj.get(), path)) {
-      endOnBadInput(map - 1);
+      endOnBadInput(map - 1, "map " + path + " could not be built");
       return;
     }
     curEnemyParentTrans = curMapObj->findChild("enemys")->ref();
@@ -302,7 +300,7 @@ void GameScript::loadMap(int theme, int map) {
     }
     g->invoke("onInvoke_loadMapEnd", 0.5f);
     g->setStageDisplay();
-    if (!ok) g->endOnBadInput(map - 1);
+    if (!ok) g->endOnBadInput(map - 1, "map " + path + " could not be built");
   };
   auto fadeOut = [self, swapMap] {  // g.
     GameScript* g = self.get();
@@ -377,7 +375,11 @@ void GameScript::heroRelive() {
 
 void GameScript::gameResult() { showResult(anyEnemyAlive() ? curMap - 1 : curMap); }
 
-void GameScript::endOnBadInput(int level) { showResult(level < 0 ? 0 : level); }
+void GameScript::endOnBadInput(int level, const std::string& reason) {
+  fh::log().error("GameScript: the battle cannot go on: {}", reason);
+  if (badInputReason.empty()) badInputReason = reason;
+  showResult(level < 0 ? 0 : level);
+}
 
 void GameScript::showResult(int level) {
   // A battle pays once: a later end (a death behind the result screen) is ignored.

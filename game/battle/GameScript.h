@@ -56,6 +56,8 @@ public:
   // The result has been shown: a battle pays once, a later end is ignored, and from then on
   // nothing acts or is recorded (see isFighting).
   bool isGameOver = false;
+  // Why the battle could not start or go on (a broken template or table); empty when it plays.
+  std::string badInputReason;
   // Alpha the HUD's changeMapMask is driven to during a transition (kept when there is no mask).
   float changeMapMaskAlpha = 0.0f;
 
@@ -94,8 +96,9 @@ public:
 private:
   // Checks that a copied map holds "enemys" and "map/door"; logs what is missing.
   bool checkMap(fh::GameObject* map, const std::string& path) const;
-  // A battle that cannot go on (broken template or table): the result, counting level.
-  void endOnBadInput(int level);
+  // A battle that cannot go on (broken template or table): logs the reason, keeps the first one
+  // in badInputReason and shows the result, counting level.
+  void endOnBadInput(int level, const std::string& reason);
   void showResult(int level);
   void setStageDisplay();
   void setMaskAlpha(float alpha);

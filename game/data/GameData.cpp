@@ -3,11 +3,14 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "game/data/TableContent.h"
 #include "game/data/Tables.h"
 #include "game/data/UserData.h"
 
 bool loadGameTables(std::string& error) {
   std::vector<std::string> messages = loadAllTables();
+  // Content is only judged on tables that loaded whole.
+  if (messages.empty()) messages = checkTableContent();
   if (messages.empty()) return true;
   error.clear();
   for (const std::string& m : messages) {

@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/resources.h"
 
@@ -22,8 +24,7 @@ void fail(const std::string& jsonName, std::string message) {
 
 // Short description of a JSON value for error texts, e.g. `string "12"`.
 std::string describe(const nlohmann::json& v) {
-  std::string dump = v.dump();
-  if (dump.size() > 40) dump = dump.substr(0, 37) + "...";
+  std::string dump = fh::jsonExcerpt(v);
   switch (v.type()) {
     case nlohmann::json::value_t::string: return "string " + dump;
     case nlohmann::json::value_t::boolean: return "boolean " + dump;
@@ -37,7 +38,7 @@ std::string describe(const nlohmann::json& v) {
 }
 
 std::string where(size_t row, const char* member) {
-  return "row " + std::to_string(row) + ", member \"" + member + "\"";
+  return "row " + std::to_string(row) + ", column \"" + member + "\"";
 }
 
 }  // namespace
@@ -46,25 +47,19 @@ const std::vector<TableLoadError>& JsonUtils::errors() { return errorList(); }
 
 void JsonUtils::clearErrors() { errorList().clear(); }
 
-const nlohmann::json* JsonUtils::parseTable(const std::string& jsonName, nlohmann::json& doc) {
+std::optional<std::string> JsonUtils::readTable(const std::string& jsonName) {
   auto text = fh::resources().readText(resourcePath(jsonName));
-  if (!text) {
-    fail(jsonName, "table file is missing");
+  if (!text) fail(jsonName, "table file is missing");
+  return text;
+}
+
+const nlohmann::json* JsonUtils::parseTable(const std::string& jsonName, std::string_view text, nlohmann::json& doc) {
+  fh::JsonParse parsed = fh::parseJson(text);
+  if (!parsed) {
+    fail(jsonName, parsed.message);
     return nullptr;
   }
-  doc = nlohmann::json::parse(*text, nullptr, false);
-  if (doc.is_discarded()) {
-    // Parse again for the reader's own account of where the text goes wrong.
-    std::string why = "not valid JSON";
-    try {
-      nlohmann::json again = nlohmann::json::parse(*text);
-      (void)again;
-    } catch (const nlohmann::json::parse_error& e) {
-      why += std::string(" (") + e.what() + ")";
-    }
-    fail(jsonName, why);
-    return nullptr;
-  }
+  doc = std::move(parsed.value);
   if (!doc.is_array()) {
     fail(jsonName, "expected a JSON array of row objects, found " + describe(doc));
     return nullptr;
@@ -94,7 +89,7 @@ void JsonUtils::readMember(const std::string& jsonName, size_t row, const char* 
         return;
       }
     }
-    fail(jsonName, where(row, member) + ": integer " + v.dump() + " is out of the 32-bit range");
+    fail(jsonName, where(row, member) + ": integer " + fh::jsonExcerpt(v) + " is out of the 32-bit range");
     return;
   }
   if (v.is_number_float()) {
@@ -110,7 +105,13 @@ void JsonUtils::readMember(const std::string& jsonName, size_t row, const char* 
 
 void JsonUtils::readMember(const std::string& jsonName, size_t row, const char* member, const nlohmann::json& v, float& out) {
   if (v.is_number()) {
-    out = static_cast<float>(v.get<double>());
+    const double d = v.get<double>();
+    // 1e39 is a fine double but no float: it would reach the battle as infinity.
+    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+      fail(jsonName, where(row, member) + ": real " + fh::jsonExcerpt(v) + " is out of the 32-bit float range");
+      return;
+    }
+    out = static_cast<float>(d);
     return;
   }
   fail(jsonName, where(row, member) + ": expected float, found " + describe(v));

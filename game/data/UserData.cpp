@@ -1,9 +1,11 @@
 #include "game/data/UserData.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -77,8 +79,48 @@ std::vector<std::string> splitColon(std::string_view text) {
 
 bool contains(const std::vector<int>& list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); }
 
+// Values of the save that no table row or rule allows are read as their default (an equipped
+// weapon with no row left the archer unable to shoot for a whole battle), logged once per key
+// and value for the process: the profile is read more than once, balances at every use.
+void warnOnce(const std::string& k, int32_t v, const std::string& message) {
+  static std::set<std::pair<std::string, int32_t>> logged;
+  if (logged.emplace(k, v).second) fh::log().warn("UserData: \"{}\" holds {}", k, message);
+}
+
+int32_t readId(const std::string& k, int32_t def, const char* what, const std::function<bool(int32_t)>& exists) {
+  const int32_t v = readInt(k, def);
+  if (v == def || exists(v)) return v;
+  warnOnce(k, v, std::string(what) + " " + std::to_string(v) + ", which has no row; reading the default " +
+                     std::to_string(def));
+  return def;
+}
+
+// Counts and balances never read below zero.
+int32_t readCount(const std::string& k) {
+  const int32_t v = readInt(k, 0);
+  if (v >= 0) return v;
+  warnOnce(k, v, std::to_string(v) + ", below zero; reading 0");
+  return 0;
+}
+
+int32_t readBalance(int id) { return readCount(key("material_", id)); }
+
+// What the player is told when nothing of this run will be kept.
+constexpr const char* kSaveInUseText = "存档已被占用，本局进度不会保存";
+constexpr const char* kSaveReadOnlyText = "存档无法写入，本局进度不会保存";
+
+// An old save moved aside because it is damaged must not keep the plain password: it goes into
+// the credential store first (unless that already holds one), then the store wipes the copy.
+[[maybe_unused]] const bool kPasswordProtected = [] {
+  fh::KeyValueStore::protectKey(UserData::kPasswordCredential, [](const std::string& plain) {
+    fh::CredentialStore& credentials = fh::CredentialStore::shared();
+    if (!credentials.load(UserData::kPasswordCredential)) credentials.save(UserData::kPasswordCredential, plain);
+  });
+  return true;
+}();
+
 void applyMaterial(int id, int num, const std::string& idText) {
-  int32_t balance = saturatingAdd(readInt(key("material_", id), 0), num);
+  int32_t balance = saturatingAdd(readBalance(id), num);
   if (balance < 0) balance = 0;
   storeInt(key("material_", id), balance);
   if (hooks().materialChanged) hooks().materialChanged();
@@ -118,12 +160,18 @@ void UserData::setMaterialChangedHandler(std::function<void()> refresh) {
 }
 
 void UserData::init() {
+  fh::KeyValueStore& kv = fh::KeyValueStore::shared();
+  notSavingWarning.clear();
+  if (!kv.isPersistent())
+    notSavingWarning =
+        kv.notSavedReason().find("another copy") != std::string::npos ? kSaveInUseText : kSaveReadOnlyText;
   guideStep = readInt("guideStep", 0);
-  userExp = readInt("userExp", 0);
-  curUseHeroId = readInt("curUseHeroId", 1);
+  userExp = readCount("userExp");
+  curUseHeroId =
+      readId("curUseHeroId", 1, "hero", [](int32_t id) { return HeroConfigEntity::getInstance()->getDataById(id); });
   curUseServer = readInt("curUseServer", 1);
-  curMapId = readInt("curMapId", 1);
-  killEnemy = readInt("killEnemy", 0);
+  curMapId = readId("curMapId", 1, "map", [](int32_t id) { return MapEntity::getInstance()->getDataById(id); });
+  killEnemy = readCount("killEnemy");
   account = readText("account", "");
   readPassword();
   isOpenMusic = readBool("isOpenMusic", true);
@@ -160,14 +208,31 @@ void UserData::init() {
   for (const WeaponData& w : WeaponEntity::getInstance()->dataList)
     if (w.getMethod == 0 || readInt(key("weapon", w.id), 0) != 0) unlockWeaponList.push_back(w.id);
 
+  // An equipped skin or weapon must be one of that hero's rows.
   for (const HeroConfigData& hero : heroes)
-    allHeroCurUseSkin[hero.id] = readInt(key("heroCurUseSkin", hero.id), defaultSkinOf(hero.id));
+    allHeroCurUseSkin[hero.id] = readId(key("heroCurUseSkin", hero.id), defaultSkinOf(hero.id), "skin",
+                                        [&hero](int32_t id) {
+                                          const SkinData* s = SkinEntity::getInstance()->getDataById(id);
+                                          return s && s->hero == hero.id;
+                                        });
   for (const HeroConfigData& hero : heroes)
-    allHeroCurUseWeapon[hero.id] = readInt(key("heroCurUseWeapon", hero.id), defaultWeaponOf(hero.id));
-  for (const HeroConfigData& hero : heroes)
-    allHeroCurSkillLevel[hero.id] = readInt(key("heroCurSkillLevel", hero.id), 1);
+    allHeroCurUseWeapon[hero.id] = readId(key("heroCurUseWeapon", hero.id), defaultWeaponOf(hero.id), "weapon",
+                                          [&hero](int32_t id) {
+                                            const WeaponData* w = WeaponEntity::getInstance()->getDataById(id);
+                                            return w && w->hero == hero.id;
+                                          });
+  for (const HeroConfigData& hero : heroes) {
+    // Levels above 3 stay as stored (the upgrade refuses them); below 1 there is no skill row.
+    const std::string k = key("heroCurSkillLevel", hero.id);
+    int32_t level = readInt(k, 1);
+    if (level < 1) {
+      warnOnce(k, level, std::to_string(level) + ", below level 1; reading 1");
+      level = 1;
+    }
+    allHeroCurSkillLevel[hero.id] = level;
+  }
 
-  for (const MapData& m : MapEntity::getInstance()->dataList) passMapLevel[m.id] = readInt(key("mapId", m.id), 0);
+  for (const MapData& m : MapEntity::getInstance()->dataList) passMapLevel[m.id] = readCount(key("mapId", m.id));
 
   LanguageManager::bindLanguageSetting([] { return UserData::getInstance()->getLanguage(); },
                                        [](int id) { UserData::getInstance()->setLanguage(id); });
@@ -176,18 +241,26 @@ void UserData::init() {
 
 void UserData::readPassword() {
   // Older saves kept the password in plain text in the key-value store: move it into the
-  // credential store once, and drop the plain copy only when the move worked.
+  // credential store once, and drop the plain copy only when the move worked. A run that cannot
+  // write the save uses the password and leaves the move to a later start.
   fh::KeyValueStore& kv = fh::KeyValueStore::shared();
   std::optional<fh::KeyValueStore::Kind> kind = kv.kindOf(kPasswordCredential);
   std::optional<std::string> plain;
   if (kind == fh::KeyValueStore::Kind::Text) {
     plain = kv.getString(kPasswordCredential, "");
-    bool moved = plain->empty() || fh::CredentialStore::shared().save(kPasswordCredential, *plain);
-    if (moved && kv.deleteKey(kPasswordCredential))
-      fh::log().info("UserData: moved the login password out of {} into the credential store", kv.filePath().string());
-    else if (!moved)
-      fh::log().error("UserData: could not move the login password into the credential store; it stays where it is "
-                      "and the move is tried again at the next start");
+    if (kv.isPersistent()) {
+      const bool moved = plain->empty() || fh::CredentialStore::shared().save(kPasswordCredential, *plain);
+      if (moved && kv.deleteKey(kPasswordCredential)) {
+        // The old page stays in the log until a checkpoint: fold it in and empty the log, so the
+        // clear text is gone from every file at once (a kill later must not leave it behind).
+        kv.checkpoint();
+        fh::log().info("UserData: moved the login password out of {} into the credential store",
+                       kv.filePath().string());
+      } else if (!moved) {
+        fh::log().error("UserData: could not move the login password into the credential store; it stays where it "
+                        "is and the move is tried again at the next start");
+      }
+    }
   } else if (kind) {
     fh::log().warn("UserData: key \"{}\" holds no text; left alone", kPasswordCredential);
   }
@@ -299,8 +372,8 @@ int UserData::getHeroAddPoint(int heroId, HeroBaseDataType type) const {
   if (index < 0 || index >= static_cast<int>(parts.size())) return 0;
   if (parts[index].empty()) return 0;
   std::optional<int> count = TableCells::parseInt(parts[index]);
-  if (!count) {
-    fh::log().warn("UserData: talent points \"{}\" of hero {} (key heroPoint{}) are not numbers; reading 0",
+  if (!count || *count < 0) {
+    fh::log().warn("UserData: talent points \"{}\" of hero {} (key heroPoint{}) are not counts; reading 0",
                    it->second, heroId, heroId);
     return 0;
   }
@@ -352,7 +425,7 @@ void UserData::clearHeroAddPoint(int heroId) {
 
 // ---- materials ---------------------------------------------------------------------------------
 
-int UserData::getMaterial(int id) const { return readInt(key("material_", id), 0); }
+int UserData::getMaterial(int id) const { return readBalance(id); }
 
 void UserData::changeMaterial(int id, int num) { applyMaterial(id, num, std::to_string(id)); }
 

@@ -73,7 +73,16 @@ public:
   // loaded or loadable), applies the frame rate, generates a name on a first start, takes a
   // password left in plain text over into the credential store, and binds the language
   // setting to this profile. Called once at start-up before any screen uses the profile.
+  // Stored values no row or rule allows read as their default, with one log line each: an
+  // equipped skin or weapon that is not one of the hero's rows, a hero or map id without a row,
+  // a skill level below 1, counts and balances below zero (read as 0). When the save will not be
+  // written this run, notSavingWarning says so.
   void init();
+
+  // For the player, when nothing of this run will be kept: "存档已被占用，本局进度不会保存"
+  // (another copy of the game holds the save) or "存档无法写入，本局进度不会保存" (it cannot be
+  // written); empty when the run saves. The battle shows it as it starts.
+  std::string notSavingWarning;
 
   // Player-facing messages (e.g. the skill level already at its top). Until the toast widget
   // binds itself here, they only go to the log.

@@ -19,6 +19,8 @@ void Platform_Android::init() {
       fh::log().info("Platform_Android.init: no current activity");
   } catch (const std::exception& e) {
     fh::log().error("Platform_Android.init:{}", e.what());
+  } catch (...) {
+    fh::log().error("Platform_Android.init:an exception that is not a std::exception");
   }
 }
 
@@ -48,6 +50,8 @@ void Platform_Android::vibrate() {
     });
   } catch (const std::exception& e) {
     fh::log().error("Platform_Android.vibrate异常----{}", e.what());
+  } catch (...) {
+    fh::log().error("Platform_Android.vibrate异常----an exception that is not a std::exception");
   }
 }
 

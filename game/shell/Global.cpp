@@ -99,6 +99,8 @@ void Global::update() {
     }
   } catch (const std::exception& e) {
     fh::log().error("GlobalComponent.Update异常:{}", e.what());
+  } catch (...) {
+    fh::log().error("GlobalComponent.Update异常:an exception that is not a std::exception");
   }
 }
 

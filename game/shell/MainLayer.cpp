@@ -118,23 +118,10 @@ void MainLayer::start() {
   });
   refreshUI();
 
+  // The profile reads a stored hero or map without a row as the first one (and logs it once).
   UserData* user = UserData::getInstance();
-  const int heroId = user->getCurUseHeroId();
-  if (HeroConfigEntity::getInstance()->getDataById(heroId)) {
-    showHero(heroId);
-  } else {
-    // The stored choice stays as it is until the player picks a hero.
-    fh::log().error("MainLayer: the stored hero id {} has no row in datas/hero; showing hero 1", heroId);
-    putHeroOnStage(1);
-  }
-
-  const int mapId = user->getCurMapId();
-  if (mapId >= 1 && mapId <= kMapCount) {
-    changeMap(mapId, false);
-  } else {
-    fh::log().error("MainLayer: the stored map id {} is outside 1 to {}; showing map 1", mapId, kMapCount);
-    placeMapStage(1);
-  }
+  showHero(user->getCurUseHeroId());
+  changeMap(user->getCurMapId(), false);
 
   auto recordHomes = [](fh::GameObject* container, std::vector<fh::Vec3>& homes) {
     if (!container) return;
@@ -601,6 +588,10 @@ bool MainLayer::closeTopPopup() {
     }
     if (auto* reward = layer->getComponent<RewardLayer>()) {
       reward->onClickClose();
+      return true;
+    }
+    if (auto* settings = layer->getComponent<SetLayer>()) {
+      settings->onClickClose();
       return true;
     }
     if (layer == &gameObject()) break;  // nothing above the menu to close

@@ -32,5 +32,8 @@ void ToastScript::show(const std::string& text) {
     fh::log().error("ToastScript.show异常：{}", e.what());
     // A copy that could not be finished would stay on screen for good.
     if (toast) fh::GameObject::destroy(toast);
+  } catch (...) {
+    fh::log().error("ToastScript.show异常：an exception that is not a std::exception");
+    if (toast) fh::GameObject::destroy(toast);
   }
 }

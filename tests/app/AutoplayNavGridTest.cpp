@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "app/autoplay/NavGrid.h"
 #include "engine/physics/collider.h"
@@ -107,4 +108,22 @@ TEST_F(NavGridTest, HazardCostsBendThePathAroundThem) {
   auto straight = grid.findPath({5, 0, 1.5f}, {5, 0, 8.5f});
   ASSERT_TRUE(straight);
   EXPECT_EQ(straight->size(), 1u);
+}
+
+// Positions at 1e38, infinite or NaN lie on no cell: nothing is walkable there, no path leads
+// there, and nothing is converted to a cell number out of range.
+TEST_F(NavGridTest, PointsBeyondEveryGridAreNeitherWalkableNorReached) {
+  NavGrid grid = build();
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  for (Vec3 far : {Vec3{1e38f, 0, 1e38f}, Vec3{-1e38f, 0, 5}, Vec3{inf, 0, 5}, Vec3{5, 0, -inf}, Vec3{nan, 0, 5},
+                   Vec3{5, 0, nan}}) {
+    SCOPED_TRACE(testing::Message() << far.x << "," << far.z);
+    EXPECT_FALSE(grid.walkable(far));
+    EXPECT_FALSE(grid.nearestWalkable(far, 3));
+    EXPECT_FALSE(grid.findPath({2, 0, 2}, far));
+    EXPECT_FALSE(grid.findPath(far, {2, 0, 2}));
+    EXPECT_FALSE(grid.clearLine({2, 0, 2}, far));
+    grid.addCost(far, 1.0f, 5.0f);  // ignored
+  }
+  EXPECT_TRUE(grid.findPath({2, 0, 2}, {8, 0, 8}));
 }

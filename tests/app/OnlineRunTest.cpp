@@ -208,7 +208,8 @@ TEST(OnlineRun, TwoPlayersPlayTogetherAndChangeMapsTogether) {
   EXPECT_GT(mageX - stoppedAt(onMage, "Hero4", false).first, 1.0f);
 
   const std::string log = server.log();
-  EXPECT_NE(log.find("room 1: users 1 and 2 matched"), std::string::npos) << log;
+  // Whoever asked first is named first.
+  EXPECT_TRUE(std::regex_search(log, std::regex("room 1: users (1 and 2|2 and 1) matched"))) << log;
   EXPECT_NE(log.find("room 1: battle started"), std::string::npos) << log;
   EXPECT_NE(log.find("room 1: on to map 2"), std::string::npos) << log;
   EXPECT_EQ(server.stop(), 0);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -47,10 +48,44 @@ TEST(Options, BadValuesAreRefusedWithTheOptionNamed) {
                                          {{"--fixed-dt", "0"}, "--fixed-dt"},
                                          {{"--window", "720"}, "--window"},
                                          {{"--screenshot", "100"}, "--screenshot"},
-                                         {{"--bogus"}, "unknown option '--bogus'"}}) {
+                                         {{"--bogus"}, "unknown option '--bogus'"},
+                                         // Numbers out of range are refused, never cut to fit.
+                                         {{"--battle", "4294967297"}, "--battle needs a hero id from 1 to 2147483647, got '4294967297'"},
+                                         {{"--battle", "2147483648"}, "--battle needs a hero id"},
+                                         {{"--battle", "99999999999999999999"}, "--battle needs a hero id"},
+                                         {{"--seed", "4294967296"}, "--seed needs a whole number from 0 to 4294967295"},
+                                         {{"--seed", "-1"}, "--seed"},
+                                         {{"--showcase", "nonsense"}, "--showcase shows the renderer's scene (no value), ui or demo, got 'nonsense'"},
+                                         {{"--data-dir", ""}, "--data-dir needs a folder, got an empty one"}}) {
     std::string err;
     EXPECT_FALSE(parseOptions(c.args, err));
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+  // The ends of the ranges still hold.
+  std::string err;
+  auto o = parseOptions({"--seed", "4294967295", "--battle", "2147483647", "--showcase", "ui"}, err);
+  ASSERT_TRUE(o) << err;
+  EXPECT_EQ(o->seed, 4294967295u);
+  EXPECT_EQ(o->battleHero, 2147483647);
+}
+
+// The program itself: a clear message and status 2, before anything starts.
+TEST(Program, OptionsAndScriptsOutOfRangeExitWithTwo) {
+  fh::test::TempDir data;
+  std::ofstream(data.path() / "long.fhs") << "wait 1s\nwait 1e30s\n";
+  struct Case {
+    std::string args, message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"--battle 4294967297", "fourheroes: --battle needs a hero id from 1 to 2147483647"},
+           {"--seed 4294967296", "fourheroes: --seed needs a whole number from 0 to 4294967295"},
+           {"--showcase nonsense", "fourheroes: --showcase shows"},
+           {"--data-dir ''", "fourheroes: --data-dir needs a folder"},
+           {"--script " + (data.path() / "long.fhs").string(), "long.fhs:2: wait: '1e30s' is longer than a day"}}) {
+    SCOPED_TRACE(c.args);
+    auto r = runHeadless(c.args + (c.args.rfind("--data-dir", 0) == 0 ? "" : " --data-dir " + data.path().string()));
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
   }
 }
 

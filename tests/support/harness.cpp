@@ -1,6 +1,8 @@
 #include "support/harness.h"
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include <unistd.h>
@@ -11,6 +13,11 @@
 #include "engine/store/KeyValueStore.h"
 
 namespace fh::test {
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

@@ -13,6 +13,9 @@
 
 namespace fh::test {
 
+// The whole content of a file, byte for byte ("" when it cannot be read).
+std::string readFile(const std::filesystem::path& file);
+
 // A fresh, empty folder removed again when the object goes away.
 class TempDir {
 public:

@@ -11,6 +11,8 @@
 #include <tuple>
 #include <type_traits>
 
+#include "engine/core/json.h"
+
 namespace fh::mapbuild {
 
 namespace fs = std::filesystem;
@@ -693,12 +695,9 @@ std::string LevelOutput::camText() const {
 LevelOutput buildLevel(const LevelSource& src) { return Builder(src).build(); }
 
 std::string spliceAtlas(const std::string& atlasText, const std::vector<std::pair<std::string, Json>>& sprites) {
-  Json before;
-  try {
-    before = Json::parse(atlasText);
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("atlas is not JSON: ") + e.what());
-  }
+  auto parsed = fh::parseOrderedJson(atlasText);
+  if (!parsed) throw std::runtime_error("atlas is not JSON: " + parsed.message);
+  const Json before = std::move(parsed.value);
   if (!before.contains("sprites") || !before["sprites"].is_object()) throw std::runtime_error("atlas has no \"sprites\" object");
   std::string text = atlasText;
   size_t lastEnd = std::string::npos;  // end of the previous sprite of this list in the text
@@ -730,7 +729,9 @@ std::string spliceAtlas(const std::string& atlasText, const std::vector<std::pai
     }
   }
   // Everything else must be as it was.
-  Json after = Json::parse(text);
+  auto reparsed = fh::parseOrderedJson(text);
+  if (!reparsed) throw std::runtime_error("atlas: the spliced text is not JSON: " + reparsed.message);
+  const Json after = std::move(reparsed.value);
   Json expect = before;
   for (const auto& [name, sprite] : sprites) expect["sprites"][name] = sprite;
   // Compared without member order: new sprites go next to their siblings, not at the end.
@@ -794,7 +795,9 @@ RunResult run(const std::string& resourcesRoot, bool write) {
 
   // The map-level table is tuned by hand as well, so it is only compared, never written.
   const fs::path table = root / "datas/mapLevel.json";
-  Json rows = Json::parse(readFile(table));
+  auto parsedRows = fh::parseOrderedJson(readFile(table));
+  if (!parsedRows) throw std::runtime_error("datas/mapLevel.json: " + parsedRows.message);
+  const Json rows = std::move(parsedRows.value);
   for (const LevelOutput& l : result.levels) {
     const Json* row = nullptr;
     for (const Json& r : rows)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,25 @@ public:
   Parser(std::string file, std::string root) : file_(std::move(file)), root_(std::move(root)) { src_.file = file_; }
 
   [[noreturn]] void fail(int line, int column, const std::string& what) const { throw MapError(file_, line, column, what); }
+
+  // Where the first byte that does not belong to well-formed UTF-8 is; npos when there is none.
+  static size_t firstNonUtf8(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      size_t n = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 4;
+      if (n == 4 || c == 0xC0 || c == 0xC1 || c > 0xF4 || i + n >= s.size() + (n ? 0 : 1)) return i;
+      uint32_t cp = n == 0 ? c : n == 1 ? (c & 0x1F) : n == 2 ? (c & 0x0F) : (c & 0x07);
+      for (size_t k = 1; k <= n; ++k) {
+        const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc >> 6) != 0x2) return i;
+        cp = (cp << 6) | (cc & 0x3F);
+      }
+      const bool overlong = (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000);
+      if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return i;
+      i += n + 1;
+    }
+    return std::string::npos;
+  }
   [[noreturn]] void fail(SourcePos p, const std::string& what) const { fail(p.line, p.column, what); }
 
   LevelSource run(const std::string& text) {
@@ -78,6 +98,10 @@ public:
         lines.push_back(l);
       }
     }
+    // The title and names go into JSON files, which hold UTF-8 only.
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (size_t bad = firstNonUtf8(lines[i]); bad != std::string::npos)
+        fail(static_cast<int>(i) + 1, static_cast<int>(bad) + 1, "the text is not UTF-8");
     enum class Mode { Header, Grid, Legend } mode = Mode::Header;
     bool sawGrid = false, gridEnded = false, sawLevel = false;
     for (size_t i = 0; i < lines.size(); ++i) {

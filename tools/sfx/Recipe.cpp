@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <sstream>
 
+#include "engine/core/json.h"
+
 namespace fh::sfx {
 namespace {
 
@@ -271,12 +273,11 @@ Sound parseRecipe(const json& recipe) {
 Sound loadRecipe(const std::string& path) {
   std::ifstream file(path);
   if (!file) throw RecipeError(path + ": cannot open");
-  json recipe;
-  try {
-    recipe = json::parse(file);
-  } catch (const json::parse_error& e) {
-    throw RecipeError(path + ": " + e.what());
-  }
+  std::stringstream text;
+  text << file.rdbuf();
+  JsonParse parsed = parseJson(text.str());
+  if (!parsed) throw RecipeError(path + ": " + parsed.message);
+  const json& recipe = parsed.value;
   try {
     return parseRecipe(recipe);
   } catch (const RecipeError& e) {

@@ -2,31 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+
+#include "engine/core/json.h"
 
 namespace netjson {
 
 namespace {
-
-// Depth of the deepest array or object, brackets inside strings not counted.
-bool withinDepth(std::string_view text, int maxDepth) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-      continue;
-    }
-    if (c == '"') inString = true;
-    else if (c == '[' || c == '{') {
-      if (++depth > maxDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -42,17 +24,13 @@ const char* typeName(const nlohmann::json& v) { return v.type_name(); }
 }  // namespace
 
 bool parseMessageJson(std::string_view text, nlohmann::json& out, std::string& error) {
-  if (!withinDepth(text, kMaxDepth)) {
-    error = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+  fh::JsonParse parsed = fh::parseJson(text, kMaxDepth);
+  if (!parsed) {
+    error = std::move(parsed.message);
     return false;
   }
-  try {
-    out = nlohmann::json::parse(text.begin(), text.end());
-    return true;
-  } catch (const nlohmann::json::exception& e) {
-    error = e.what();
-    return false;
-  }
+  out = std::move(parsed.value);
+  return true;
 }
 
 std::string writeCompact(const nlohmann::json& value) {

@@ -1,7 +1,7 @@
 #pragma once
 // Reading and writing the JSON text of network messages, shared by the game and its server.
-// Every message text from a peer goes through parseMessageJson, so a limit on what a peer may send
-// lives in one place.
+// Every message text from a peer goes through parseMessageJson, the program's JSON reader with the
+// tighter nesting limit of messages.
 #include <cstdint>
 #include <string>
 #include <string_view>

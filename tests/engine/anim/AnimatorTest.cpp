@@ -330,7 +330,8 @@ TEST_F(AnimBadInput, BrokenPiecesOfAClipAreSkippedWithAnErrorEach) {
 
 TEST_F(AnimBadInput, ABrokenOrMissingClipLeavesItsStateEmptyAndTheOthersWork) {
   Hero h = makeHero(world, "Anims/Test/BadStates");
-  EXPECT_EQ(world.log().count("animation clip Anims/Test/bad_json (clip 'bad_json'): not valid JSON"), 1u);
+  EXPECT_EQ(world.log().count("animation clip Anims/Test/bad_json (clip 'bad_json'): line 2, column 1: not valid JSON"),
+            1u);
   EXPECT_EQ(world.log().count("animator controller Anims/Test/BadStates: state 'broken': clip 'Anims/Test/bad_json' "
                               "could not be loaded"),
             1u);

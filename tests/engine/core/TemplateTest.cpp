@@ -113,3 +113,39 @@ TEST(ResourcePaths, RootsSearchedInOrderAndEscapesRefused) {
   EXPECT_FALSE(resources().find("/etc/passwd", {""}).has_value());
   EXPECT_TRUE(resources().readText("Prefabs/Demo/DemoScene").has_value()) << "shipped resources are found after the test ones";
 }
+
+TEST(TemplateFields, IntegersThatDoNotFitTheFieldAreErrors) {
+  struct Case {
+    const char* json;
+    bool ok;
+    int value;
+  };
+  const std::vector<Case> cases = {
+      {"7", true, 7},
+      {"-7", true, -7},
+      {"3.9", true, 3},
+      {"true", true, 1},
+      {"2147483647", true, 2147483647},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"18446744073709551615", false, 0},
+      {"3.55556e+43", false, 0},
+      {"-1e300", false, 0},
+      {"\"7\"", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    int out = 0;
+    FieldContext ctx;
+    std::string err;
+    EXPECT_EQ(FieldCodec<int>::fromJson(nlohmann::json::parse(c.json), out, ctx, err), c.ok) << err;
+    if (c.ok) EXPECT_EQ(out, c.value);
+    else EXPECT_NE(err.find("expected an integer"), std::string::npos) << err;
+  }
+  uint8_t small = 0;
+  FieldContext ctx;
+  std::string err;
+  EXPECT_FALSE(FieldCodec<uint8_t>::fromJson(nlohmann::json(256), small, ctx, err));
+  EXPECT_FALSE(FieldCodec<uint8_t>::fromJson(nlohmann::json(-1), small, ctx, err));
+  EXPECT_EQ(err, "expected an integer from 0 to 255");
+}

@@ -185,6 +185,9 @@ TEST(CredentialStoreFolder, IsCreatedOnTheFirstSave) {
   CredentialStore store(dir.path() / "not" / "yet", CredentialStore::Backend::File);
   ASSERT_TRUE(store.save("alice", kSecret));
   EXPECT_EQ(store.load("alice"), kSecret);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir.path() / "not" / "yet").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u) << "the data folder is the player's alone";
 }
 
 }  // namespace

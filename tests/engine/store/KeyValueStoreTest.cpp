@@ -54,6 +54,10 @@ std::vector<fs::path> asideFiles(const fs::path& dir) {
   return out;
 }
 
+// The table exactly as the store makes it.
+constexpr const char* kPrefsTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY, type TEXT NOT NULL CHECK (type IN ('int','real','text')), value);";
+
 class KeyValueStoreTest : public ::testing::Test {
 protected:
   TempDir dir;
@@ -309,6 +313,19 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         BadFileCase{"OtherTablesOnly",
                     [](const fs::path& f) { rawExec(f, "CREATE TABLE scores(id INTEGER, points INTEGER);"); }},
+        // Anything beyond the prefs table means the file is not ours: a trigger or a view could
+        // change what the game stores (one such trigger lost four keys in one battle).
+        BadFileCase{"ATriggerThatDeletesOnUpdate",
+                    [](const fs::path& f) {
+                      rawExec(f, std::string(kPrefsTable) + "INSERT INTO prefs VALUES('userExp','int',5);"
+                                 "CREATE TRIGGER eat AFTER UPDATE ON prefs BEGIN DELETE FROM prefs WHERE key <> NEW.key; END;");
+                    }},
+        BadFileCase{"AViewBesidesPrefs",
+                    [](const fs::path& f) { rawExec(f, std::string(kPrefsTable) + "CREATE VIEW v AS SELECT key FROM prefs;"); }},
+        BadFileCase{"AnIndexBesidesPrefs",
+                    [](const fs::path& f) { rawExec(f, std::string(kPrefsTable) + "CREATE INDEX byType ON prefs(type);"); }},
+        BadFileCase{"ATableNamedAlmostLikeSqlitesOwn",
+                    [](const fs::path& f) { rawExec(f, std::string(kPrefsTable) + "CREATE TABLE sqliteXnotes(a);"); }},
         BadFileCase{"DamagedPages",
                     [](const fs::path& f) {
                       rawExec(f,

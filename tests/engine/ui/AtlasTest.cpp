@@ -80,6 +80,15 @@ TEST(AtlasBadInput, ABrokenSpriteIsAPlaceholderWithOneErrorNamingAtlasAndSprite)
       {R"({"sprites": {"s": {"extends": "ghost"}}})", "extends"},
       {R"({"sprites": {"s": {"size": [10, 10], "shapes": [{"type": "glyph", "char": "ab", "center": [5, 5], "size": 8}]}}})",
        "exactly one character"},
+      // Numbers that would overflow the drawing (found by fuzzing: a pixel box at -infinity).
+      {R"({"sprites": {"s": {"size": [10, 10], "shapes": [{"type": "circle", "center": [-1e300, 5], "radius": 3}]}}})",
+       "/shapes/0/center/0: -1e+300 is beyond the 10000 units a sprite may use"},
+      {R"({"sprites": {"s": {"size": [10, 10], "shapes": [{"type": "rect", "rect": [0, 0, 5, 5], "radius": 20000}]}}})",
+       "is beyond the 10000 units"},
+      {R"({"sprites": {"s": {"size": [10, 10], "shapes": [{"type": "star", "center": [5, 5], "outer": 4, "inner": 2, "count": 9999}]}}})",
+       "a star needs a count from 2 to 64"},
+      {R"({"sprites": {"s": {"size": [10, 10], "shapes": [{"type": "glyph", "char": "a", "center": [5, 5], "size": 5000}]}}})",
+       "a glyph's \"size\" must be between 1 and 1024 units"},
   };
   for (const auto& c : cases) {
     LogCapture log;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -215,6 +217,20 @@ TEST_F(CommonUtilNearestTest, NothingAtOrBeyondTheSearchLimit) {
   EXPECT_EQ(CommonUtil::minDistance(self, {limit, beyond}), nullptr);
   EXPECT_EQ(CommonUtil::minDistance(self, {limit, inside, beyond}), inside);
   EXPECT_EQ(CommonUtil::minDistance(nullptr, {inside}), nullptr);
+}
+
+// Distances that overflow to infinity or come out NaN are never the nearest.
+TEST_F(CommonUtilNearestTest, NonFiniteDistancesAreNeverTheNearest) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  fh::GameObject* huge = at("huge", {1e38f, 0, 1e38f});
+  fh::GameObject* infinite = at("infinite", {inf, 0, 0});
+  fh::GameObject* broken = at("broken", {nan, 0, 0});
+  fh::GameObject* near = at("near", {3, 0, 0});
+  EXPECT_EQ(CommonUtil::minDistance(self, {huge, infinite, broken}), nullptr);
+  EXPECT_EQ(CommonUtil::minDistance(self, {broken, huge, near, infinite}), near);
+  // From a hero beyond every distance nothing is near.
+  EXPECT_EQ(CommonUtil::minDistance(huge, {near}), nullptr);
+  EXPECT_EQ(CommonUtil::minDistance(broken, {near}), nullptr);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <fstream>
+
 #include "engine/core/log.h"
+#include "support/harness.h"
 #include "tests/game/data/TableFixture.h"
 
 namespace {
@@ -10,7 +13,7 @@ namespace {
 class JsonUtilsTest : public TableFixture {
 protected:
   // The one recorded error that mentions every fragment, or "" when there is none.
-  static std::string errorWith(std::initializer_list<std::string> fragments) {
+  static std::string errorWith(const std::vector<std::string>& fragments) {
     for (const TableLoadError& e : JsonUtils::errors()) {
       bool all = std::all_of(fragments.begin(), fragments.end(),
                              [&](const std::string& f) { return e.message.find(f) != std::string::npos; });
@@ -111,6 +114,40 @@ TEST_F(JsonUtilsTest, UnusableFilesGiveAnEmptyTableAndAClearError) {
     EXPECT_NE(e.message.find("datas/" + t), std::string::npos) << e.message;
     EXPECT_NE(e.message.find(c.what), std::string::npos) << e.message;
     EXPECT_TRUE(log.contains(e.message));
+  }
+}
+
+// A whole file or one cell nested 100,000 deep: a named error naming file (and row and member for
+// a cell), a short message, and no crash while the message is written.
+TEST_F(JsonUtilsTest, DeeplyNestedTablesAndCellsAreRefusedByName) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> fragments;
+  };
+  const std::vector<Case> cases = {
+      {"whole file", deep, {"datas/hero: line 1, column 129: JSON nested deeper than 128 levels"}},
+      {"one cell", "[{\"id\": 1, \"name\": " + std::string(100, '[') + std::string(100, ']') + "}]",
+       {"datas/hero", "row 0", "\"name\"", "expected text, found array"}},
+      {"a cell 100,000 deep", "[{\"id\": 1, \"name\": " + deep + "}]",
+       {"datas/hero: line 1, column 146: JSON nested deeper than 128 levels"}},
+      {"a long cell", "[{\"id\": 1, \"name\": \"" + std::string(100000, 'x') + "\", \"mp\": \"" + std::string(100000, 'x') + "\"}]",
+       {"datas/hero", "row 0", "\"mp\"", "expected int, found"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fh::test::TempDir root;
+    std::filesystem::create_directories(root.path() / "datas");
+    std::ofstream(root.path() / "datas/hero.json") << c.text;
+    fh::resources().setRoots({root.path()});
+    resetAllTables();
+    fh::LogCapture log;
+    (void)JsonUtils::loadJsonToList<HeroConfigData>("hero");
+    std::string message = errorWith({c.fragments.begin(), c.fragments.end()});
+    EXPECT_FALSE(message.empty()) << (JsonUtils::errors().empty() ? "no error" : JsonUtils::errors()[0].message);
+    EXPECT_LT(message.size(), 300u);
+    EXPECT_TRUE(log.contains(message));
   }
 }
 

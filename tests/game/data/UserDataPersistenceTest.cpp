@@ -72,6 +72,13 @@ void expectNowhereInTheStore(const fs::path& dir, const std::string& secret) {
   EXPECT_EQ(rowsMentioning(dir / fh::KeyValueStore::kFileName, secret), 0);
 }
 
+// A save written by an older build, closed as such a build would have left it.
+void writeOldSaveWithPlainPassword(const fs::path& dir) {
+  fh::KeyValueStore old(dir);
+  old.setString("password", kPassword);
+  old.setString("account", "ann");
+}
+
 void expectNotLogged(const fh::LogCapture& log, const std::string& secret) {
   for (const std::string& line : log.lines()) EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
@@ -93,12 +100,7 @@ TEST_F(UserDataTest, ThePasswordNeverReachesTheStoreFileOrTheLog) {
 }
 
 TEST_F(UserDataTest, APlainPasswordIsTakenOverOnceAndDeleted) {
-  {
-    // A save written by an older build, closed as such a build would have left it.
-    fh::KeyValueStore old(dataDir());
-    old.setString("password", kPassword);
-    old.setString("account", "ann");
-  }
+  writeOldSaveWithPlainPassword(dataDir());
   UserData& u = initProfile();
   EXPECT_EQ(u.getPassword(), kPassword);
   EXPECT_FALSE(store().hasKey("password"));
@@ -110,6 +112,36 @@ TEST_F(UserDataTest, APlainPasswordIsTakenOverOnceAndDeleted) {
   resetProfileState();
   expectNowhereInTheStore(dataDir(), kPassword);
   EXPECT_EQ(initProfile().getPassword(), kPassword);  // now from the credential store alone
+  expectNotLogged(log(), kPassword);
+}
+
+// Right after the move, with the store still open as in a run killed from here on: no file of
+// the save holds the clear text any more (the old page used to wait in the log for a clean exit).
+TEST_F(UserDataTest, ThePlainPasswordIsGoneFromEveryFileRightAfterTheMove) {
+  writeOldSaveWithPlainPassword(dataDir());
+  UserData& u = initProfile();
+  EXPECT_EQ(u.getPassword(), kPassword);
+  EXPECT_FALSE(store().hasKey("password"));
+  expectNowhereInTheStore(dataDir(), kPassword);
+}
+
+// A damaged old save is kept, but not with the password in it: the password moves into the
+// credential store first, then the copy is wiped of it.
+TEST_F(UserDataTest, ADamagedOldSaveIsKeptWithoutThePassword) {
+  writeOldSaveWithPlainPassword(dataDir());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dataDir() / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE VIEW leftover AS SELECT key FROM prefs;", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+
+  UserData& u = initProfile();
+  const fs::path aside = store().movedAsidePath();
+  ASSERT_FALSE(aside.empty());
+  for (const char* suffix : {"", "-wal", "-shm"})
+    EXPECT_EQ(readBytes(aside.string() + suffix).find(kPassword), std::string::npos) << suffix;
+  EXPECT_NE(readBytes(aside).find("ann"), std::string::npos) << "the rest of the copy is kept";
+  EXPECT_EQ(fh::CredentialStore::shared().load(UserData::kPasswordCredential), kPassword);
+  EXPECT_EQ(u.getPassword(), kPassword);
   expectNotLogged(log(), kPassword);
 }
 

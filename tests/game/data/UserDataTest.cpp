@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -12,6 +14,7 @@
 #include "engine/store/CredentialStore.h"
 #include "engine/store/KeyValueStore.h"
 #include "game/data/LanguageManager.h"
+#include "support/saveholder.h"
 #include "tests/game/data/UserDataFixture.h"
 
 namespace userdata_test {
@@ -149,6 +152,80 @@ TEST_F(UserDataTest, AStoredValueOfTheWrongKindReadsTheDefaultAndLogs) {
   EXPECT_EQ(u.getCurUseHeroId(), 1);
   EXPECT_TRUE(log().contains("userExp"));
   EXPECT_EQ(store().getString("userExp", ""), "lots");  // left alone, nothing lost
+}
+
+// Values no row or rule allows read as their default: an equipped weapon without a row left the
+// archer and the mage unable to attack, and balances came back negative.
+TEST_F(UserDataTest, StoredValuesWithoutARowOrBelowZeroReadAsTheirDefault) {
+  struct Case {
+    const char* key;
+    int32_t stored;
+    std::function<int(UserData&)> read;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"heroCurUseWeapon1", 99, [](UserData& u) { return u.getHeroCurUseWeapon(1); }, 31},
+      {"heroCurUseWeapon1", 0, [](UserData& u) { return u.getHeroCurUseWeapon(1); }, 31},
+      {"heroCurUseWeapon1", 2147483647, [](UserData& u) { return u.getHeroCurUseWeapon(1); }, 31},
+      {"heroCurUseWeapon1", 41, [](UserData& u) { return u.getHeroCurUseWeapon(1); }, 31},  // hero 2's
+      {"heroCurUseWeapon1", 32, [](UserData& u) { return u.getHeroCurUseWeapon(1); }, 32},  // a row of its own
+      {"heroCurUseSkin2", -7, [](UserData& u) { return u.getHeroCurUseSkin(2); }, 21},
+      {"heroCurUseSkin3", 5, [](UserData& u) { return u.getHeroCurUseSkin(3); }, 1},  // hero 3 wears id 1
+      {"heroCurSkillLevel1", 0, [](UserData& u) { return u.getHeroCurSkillLevel(1); }, 1},
+      {"heroCurSkillLevel1", 5, [](UserData& u) { return u.getHeroCurSkillLevel(1); }, 5},  // kept: upgrade refuses
+      {"curUseHeroId", 99, [](UserData& u) { return u.getCurUseHeroId(); }, 1},
+      {"curMapId", 7, [](UserData& u) { return u.getCurMapId(); }, 1},
+      {"material_1", -500, [](UserData& u) { return u.getMaterial(MaterialType::Gold); }, 0},
+      {"material_2", -1, [](UserData& u) {
+         u.changeMaterial(MaterialType::Diamond, 30);
+         return u.getMaterial(MaterialType::Diamond);
+       }, 30},
+      {"killEnemy", -5, [](UserData& u) { return u.getKillEnemy(); }, 0},
+      {"userExp", -10, [](UserData& u) { return u.getUserExp(); }, 0},
+      {"mapId2", -3, [](UserData& u) { return u.getPassMapLevel(2); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+    store().setInt(c.key, c.stored);
+    UserData& u = restart();
+    log().clear();
+    EXPECT_EQ(c.read(u), c.expected);
+    store().deleteKey(c.key);
+  }
+  store().setString("heroPoint2", "0:-3:0:0:0:");
+  EXPECT_EQ(restart().getHeroAddPoint(2, HeroBaseDataType::Atk), 0);
+}
+
+TEST_F(UserDataTest, AValueReadAsItsDefaultIsLoggedOnceAndLeftInTheStore) {
+  store().setInt("heroCurUseWeapon1", 99);
+  store().setInt("material_1", -500);
+  UserData& u = initProfile();
+  for (int i = 0; i < 3; ++i) u.getMaterial(MaterialType::Gold);
+  EXPECT_EQ(log().count("\"heroCurUseWeapon1\" holds weapon 99, which has no row; reading the default 31"), 1u);
+  EXPECT_EQ(log().count("\"material_1\" holds -500, below zero; reading 0"), 1u);
+  EXPECT_EQ(store().getInt("heroCurUseWeapon1", 0), 99) << "nothing is written for a read";
+}
+
+// Nothing of this run will be kept: the profile has the words for the player.
+TEST_F(UserDataTest, ARunThatCannotSaveHasAWarningForThePlayer) {
+  struct Case {
+    const char* name;
+    bool otherCopy;  // else the data folder cannot be made
+    const char* warning;
+  };
+  for (const Case& c : {Case{"another copy holds the save", true, "存档已被占用，本局进度不会保存"},
+                        Case{"the folder cannot be made", false, "存档无法写入，本局进度不会保存"}}) {
+    SCOPED_TRACE(c.name);
+    resetProfileState();
+    std::unique_ptr<fh::test::SaveHolder> holder;
+    if (c.otherCopy) holder = std::make_unique<fh::test::SaveHolder>(dataDir());
+    else fh::setDataDir("/dev/null/fourheroes");
+    EXPECT_EQ(initProfile().notSavingWarning, c.warning);
+    EXPECT_FALSE(store().isPersistent());
+    fh::setDataDir(dataDir());
+  }
+  resetProfileState();
+  EXPECT_EQ(initProfile().notSavingWarning, "") << "a run that saves says nothing";
 }
 
 TEST_F(UserDataTest, InitBindsTheLanguageSettingToTheProfile) {

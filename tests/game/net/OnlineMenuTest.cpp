@@ -106,7 +106,9 @@ TEST_F(OnlineMenuTest, TheMenuHandlesItsMessagesFromItsStart) {
     } else {
       EXPECT_EQ(shown.size(), toastsBefore);
     }
-    if (c.logLine) EXPECT_TRUE(logged(c.logLine)) << logText();
+    if (c.logLine) {
+      EXPECT_TRUE(logged(c.logLine)) << logText();
+    }
   }
   EXPECT_TRUE(MainLayer::s_instance);
   EXPECT_FALSE(GameScript::s_instance);

@@ -58,10 +58,10 @@ TEST(ProtocolTest, BadTextIsRefusedWithAReason) {
     const char* reason;
   };
   const std::vector<Case> cases = {
-      {"not json", "parse error"},
+      {"not json", "not valid JSON"},
       {"null", "not a JSON object"},
       {"[1,2]", "not a JSON object"},
-      {"", "parse error"},
+      {"", "not valid JSON"},
       {R"({"Tag":5})", "\"Tag\": expected a text"},
       {R"({"Tag":"BroadcastState","list":[{"UserId":"nine"}]})", "expected an integer"},
       {R"({"Tag":"BroadcastState","list":[{"UserId":1,"pos_x":"1.5"}]})", "expected a number"},
@@ -70,7 +70,7 @@ TEST(ProtocolTest, BadTextIsRefusedWithAReason) {
       {R"({"Tag":"BroadcastState","list":[{"UserId":1.5}]})", "not a 32-bit integer"},
       {R"({"Tag":"BroadcastState","list":{"UserId":1}})", "expected an array"},
       {R"({"Tag":"BroadcastState","list":[7]})", "is not an object"},
-      {"{\"Tag\":\"\xff\"}", "parse error"},
+      {"{\"Tag\":\"\xff\"}", "not valid JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -144,6 +144,12 @@ TEST_F(GlobalTest, AdvertisementResultsAreHandedOverOnceAndErrorsAreLogged) {
   world->step(2);
   EXPECT_TRUE(logged("GlobalComponent.Update异常:boom"));
   EXPECT_FALSE(root->action_ad_callback) << "a failing callback is not run again";
+
+  // Whatever is thrown: logged, and the next frames go on.
+  root->action_adPage_callback = [] { throw 42; };
+  world->step(2);
+  EXPECT_TRUE(logged("GlobalComponent.Update异常:an exception that is not a std::exception"));
+  EXPECT_FALSE(root->action_adPage_callback);
 }
 
 }  // namespace

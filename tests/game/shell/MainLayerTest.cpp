@@ -143,7 +143,7 @@ TEST_F(MenuTest, ThePreviewHeroIsTheBattleTemplateWithoutItsBattleParts) {
           << weapon->name();
 }
 
-TEST_F(MenuTest, StoredChoicesOutsideTheTablesFallBackWithoutBeingOverwritten) {
+TEST_F(MenuTest, StoredChoicesOutsideTheTablesFallBackToTheFirstHeroAndMap) {
   stored("curMapId", 7);
   stored("curUseHeroId", 9);
   MainLayer* menu = buildMenu();
@@ -151,10 +151,8 @@ TEST_F(MenuTest, StoredChoicesOutsideTheTablesFallBackWithoutBeingOverwritten) {
   EXPECT_TRUE(near(stageStrip()->transform().localPosition(), {0, 0, 0})) << "map 1";
   ASSERT_TRUE(menu->heroObj);
   EXPECT_EQ(menu->heroObj->name(), "Hero1");
-  EXPECT_TRUE(logged("stored map id 7"));
-  EXPECT_TRUE(logged("stored hero id 9"));
-  EXPECT_EQ(storedInt("curMapId"), 7) << "nothing stored until the player chooses";
-  EXPECT_EQ(storedInt("curUseHeroId"), 9);
+  EXPECT_TRUE(logged("holds map 7"));
+  EXPECT_TRUE(logged("holds hero 9"));
 
   menu->changeMap(2, true);
   EXPECT_EQ(storedInt("curMapId"), 2);
@@ -549,6 +547,7 @@ TEST_F(MenuTest, EscapeClosesTheTopmostPopupAndOtherwiseNothing) {
       {"map choice", [&] { menu->onClickMap(); }, [] { return static_cast<bool>(ChoiceMapLayer::s_instance); }},
       {"exp panel", [&] { menu->onClickShowExpInfoPanel(); },
        [&] { return menu->expInfoPanel->transform().localScale().x > 0; }},
+      {"settings", [&] { menu->onClickSet(); }, [] { return static_cast<bool>(SetLayer::s_instance); }},
   };
   for (const Case& c : cases) {
     c.open();

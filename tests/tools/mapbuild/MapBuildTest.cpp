@@ -105,6 +105,38 @@ TEST(MapBuildBadSource, BridgesPlatesAndDoorsAreChecked) {
   }
 }
 
+// Names and the title go into JSON files: bytes that are not UTF-8 are an error with their place
+// (the builder used to stop with an exception from the JSON writer).
+TEST(MapBuildBadSource, TextThatIsNotUtf8IsRefusedWithItsPlace) {
+  struct Case {
+    std::string text;
+    int line, column;
+  };
+  const Case cases[] = {
+      {"# A title \xff\nlevel 1\n", 1, 11},
+      {"level 1\n# \xe4\xb8\n", 2, 3},         // cut short
+      {"level 1\n#\xc0\xaf\n", 2, 2},          // an overlong slash
+      {"level 1\n# ok \xed\xa0\x80\n", 2, 6},  // a surrogate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    try {
+      fh::mapbuild::parseLevel("inline.txt", c.text, FH_RESOURCES_DIR);
+      ADD_FAILURE() << "no error";
+    } catch (const MapError& e) {
+      EXPECT_EQ(e.line(), c.line) << e.what();
+      EXPECT_EQ(e.column(), c.column) << e.what();
+      EXPECT_EQ(e.message(), "the text is not UTF-8");
+    }
+  }
+  // Chinese is fine.
+  try {
+    fh::mapbuild::parseLevel("inline.txt", "# 迷雾洞窟\nlevel 1\n", FH_RESOURCES_DIR);
+  } catch (const MapError& e) {
+    EXPECT_EQ(std::string(e.what()).find("UTF-8"), std::string::npos) << e.what();
+  }
+}
+
 // ---- what the builder makes
 
 Json templateOf(const fh::mapbuild::LevelOutput& out) { return Json::parse(out.prefabText); }
