@@ -26,7 +26,6 @@
 #include "game/net/NetSettings.h"
 #include "game/shell/Consts.h"
 #include "game/shell/Global.h"
-#include "game/shell/LayerManager.h"
 
 namespace fh::app {
 
@@ -126,9 +125,6 @@ int run(const Options& options) {
   } else if (!Global::buildStartScene()) {
     log().error("could not build the start scene {}", Global::kStartScenePath);
     return 1;
-  } else if (NetSettings::isOnline) {
-    // The online mode begins at the login screen, over the start-up's first screen.
-    LayerManager::showLayer(LayerManager::Layer::LoginLayer, true, false);
   }
 
   std::shared_ptr<ScriptRunner> script;

@@ -120,6 +120,36 @@ bool parseLiteral(const Token& t, ScriptLiteral& out, std::string& error) {
 
 std::string describe(const Token& t) { return t.quoted ? "\"" + t.text + "\"" : "'" + t.text + "'"; }
 
+// PATH.Component.field (ExpectField) or State.field (ExpectState) into c; false when it is neither.
+// Object names carry no dots, so the last two dots split off the component and the field; a
+// subject with one dot and no '/' names a state of the program (UserData.guideStep).
+bool parseSubject(const std::string& subject, ScriptCommand& c) {
+  using K = ScriptCommand::Kind;
+  size_t f = subject.rfind('.');
+  size_t k = f == std::string::npos || f == 0 ? std::string::npos : subject.rfind('.', f - 1);
+  const bool state = f != std::string::npos && f > 0 && f + 1 < subject.size() && k == std::string::npos &&
+                     subject.find('/') == std::string::npos;
+  if (!state && (k == std::string::npos || k == 0 || k + 1 == f || f + 1 == subject.size())) return false;
+  if (state) {
+    c.kind = K::ExpectState;
+    c.component = subject.substr(0, f);
+  } else {
+    c.kind = K::ExpectField;
+    c.path = subject.substr(0, k);
+    c.component = subject.substr(k + 1, f - k - 1);
+  }
+  c.field = subject.substr(f + 1);
+  return true;
+}
+
+// "Ns" (seconds, not negative) into seconds.
+bool parseSeconds(const Token& t, float& seconds) {
+  const std::string& s = t.text;
+  if (t.quoted || s.empty() || s.back() != 's') return false;
+  Token n{s.substr(0, s.size() - 1), false};
+  return parseFloat(n, seconds) && seconds >= 0 && n.text[0] != '-';
+}
+
 // One line's tokens to a command; false with the reason in `error`.
 bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& error) {
   using K = ScriptCommand::Kind;
@@ -159,12 +189,36 @@ bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& 
     error = "a line must start with a command, got " + describe(head);
     return false;
   }
+  if (cmd == "wait" && args >= 1 && !tok[1].quoted && tok[1].text == "until") {
+    // wait until <what expect takes> within Ns: the expect, checked after every frame.
+    const char* usage = "wait until: expected wait until CONDITION within Ns (CONDITION as after expect)";
+    if (args < 5 || tok[args - 1].quoted || tok[args - 1].text != "within") {
+      error = usage;
+      return false;
+    }
+    float seconds = 0;
+    if (!parseSeconds(tok[args], seconds) || seconds <= 0) {
+      error = "wait until: expected the longest wait in seconds after within (within 20s), got " + describe(tok[args]);
+      return false;
+    }
+    if (seconds > kLongestWaitSeconds) {
+      error = "wait until: " + describe(tok[args]) + " is longer than a day of game time (86400s)";
+      return false;
+    }
+    std::vector<Token> condition{Token{"expect", false}};
+    condition.insert(condition.end(), tok.begin() + 2, tok.end() - 2);
+    if (!parseCommand(condition, c, error)) {
+      error = "wait until: " + error.substr(error.rfind("expect: ", 0) == 0 ? 8 : 0);
+      return false;
+    }
+    c.untilSeconds = seconds;
+    return true;
+  }
   if (cmd == "wait") {
     if (!arity(1, "one argument (frames, or seconds like 2.5s)")) return false;
     const std::string& s = tok[1].text;
     if (!tok[1].quoted && !s.empty() && s.back() == 's') {
-      Token n{s.substr(0, s.size() - 1), false};
-      if (parseFloat(n, c.seconds) && c.seconds >= 0 && n.text[0] != '-') {
+      if (parseSeconds(tok[1], c.seconds)) {
         if (c.seconds > kLongestWaitSeconds) {
           error = "wait: " + describe(tok[1]) + " is longer than a day of game time (86400s)";
           return false;
@@ -243,6 +297,17 @@ bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& 
     c.kind = K::Log;
     return text(1, c.text);
   }
+  if (cmd == "print") {
+    if (!arity(1, "one argument (PATH.Component.field or State.field)")) return false;
+    std::string subject;
+    if (!word(1, subject, "PATH.Component.field")) return false;
+    if (!parseSubject(subject, c)) {
+      error = "print: expected PATH.Component.field or State.field, got '" + subject + "'";
+      return false;
+    }
+    c.print = true;
+    return true;
+  }
   if (cmd == "expect") {
     if (args < 2) {
       error = "expect: expected PATH exists|missing|active|inactive, PATH text ==|contains \"...\", "
@@ -274,26 +339,11 @@ bool parseCommand(const std::vector<Token>& tok, ScriptCommand& c, std::string& 
     }
     if (auto op = parseOp(verb)) {
       if (!arity(3, "three arguments here (PATH.Component.field OP VALUE)")) return false;
-      // Object names carry no dots, so the last two dots split off the component and the field;
-      // a subject with one dot and no '/' names a state of the program (UserData.guideStep).
-      size_t f = subject.rfind('.');
-      size_t k = f == std::string::npos || f == 0 ? std::string::npos : subject.rfind('.', f - 1);
-      const bool state = f != std::string::npos && f > 0 && f + 1 < subject.size() && k == std::string::npos &&
-                         subject.find('/') == std::string::npos;
-      if (!state && (k == std::string::npos || k == 0 || k + 1 == f || f + 1 == subject.size())) {
+      if (!parseSubject(subject, c)) {
         error = "expect: expected PATH.Component.field before " + verb.text + ", got '" + subject +
                 "' (or State.field for a state of the program)";
         return false;
       }
-      if (state) {
-        c.kind = K::ExpectState;
-        c.component = subject.substr(0, f);
-      } else {
-        c.kind = K::ExpectField;
-        c.path = subject.substr(0, k);
-        c.component = subject.substr(k + 1, f - k - 1);
-      }
-      c.field = subject.substr(f + 1);
       c.op = *op;
       if (!parseLiteral(tok[3], c.literal, error)) {
         error = "expect: " + error;

@@ -64,6 +64,11 @@ struct ScriptCommand {
   CompareOp op = CompareOp::Eq;
   ScriptLiteral literal;
   std::string text;  // expected text or log text
+  // An expect of `wait until ... within Ns`: checked after every frame until it holds, failing
+  // after this many seconds of game time; 0 for a plain expect.
+  float untilSeconds = 0;
+  // `print SUBJECT`: an ExpectField or ExpectState whose value is logged, not compared.
+  bool print = false;
 };
 
 struct Script {

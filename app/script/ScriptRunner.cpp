@@ -220,11 +220,27 @@ std::optional<ScriptRunner::Step> ScriptRunner::run(Engine& engine, const Script
     case K::ExpectField:
     case K::ExpectState: {
       GameObject* obj = c.kind == K::ExpectState ? nullptr : engine.scene().root().findChild(c.path);
-      if (auto why = checkExpect(c, obj)) {
-        fail(engine, c, *why);
-        return std::nullopt;
+      if (c.print) {
+        std::string why;
+        auto v = readSubject(c, obj, why);
+        if (!v) {
+          fail(engine, c, "expected a value to print, " + why);
+          return std::nullopt;
+        }
+        const std::string subject = c.kind == K::ExpectState ? c.component + "." + c.field : subjectOf(c);
+        log().info("{}:{}: {} = {}", script_.fileName, c.line, subject, formatValue(*v));
+        return next;
       }
-      return next;
+      auto why = checkExpect(c, obj);
+      if (!why) return next;
+      if (c.untilSeconds > 0) {
+        // Checked again after every frame until it holds or the time is up.
+        if (phase_ == 0) untilDeadline_ = engine.time() + c.untilSeconds;
+        if (engine.time() + kTimeSlack < untilDeadline_) return Step{false, 1, 0};
+        why = *why + ", still after " + formatValue(Value(c.untilSeconds)) + " s";
+      }
+      fail(engine, c, *why);
+      return std::nullopt;
     }
   }
   return next;
@@ -259,35 +275,39 @@ std::optional<std::string> ScriptRunner::checkExpect(const ScriptCommand& c, Gam
       if (equals ? *text == c.text : text->find(c.text) != std::string::npos) return std::nullopt;
       return want + "got " + quoteText(*text);
     }
-    case K::ExpectField: {
-      std::string want =
-          "expected " + subjectOf(c) + " " + std::string(toString(c.op)) + " " + formatLiteral(c.literal) + ", ";
-      if (!obj) return want + none;
-      Value v;
-      if (c.component == "Transform") {
-        v = transformField(obj->transform(), c.field);
-        if (v.isNone()) return want + "got no Transform field " + c.field + " (localX, localY, localZ, x, y, z, scaleX, scaleY)";
-      } else {
-        Component* comp = obj->getComponent(c.component);
-        if (!comp) return want + "got no " + c.component + " on " + c.path;
-        v = comp->readField(c.field);
-        if (v.isNone()) return want + "got no readable field " + c.field + " on " + c.component;
-      }
-      auto ok = compareValue(v, c.op, c.literal);
-      if (ok && *ok) return std::nullopt;
-      return want + "got " + formatValue(v);
-    }
+    case K::ExpectField:
     case K::ExpectState: {
-      std::string want = "expected " + c.component + "." + c.field + " " + std::string(toString(c.op)) + " " +
-                         formatLiteral(c.literal) + ", ";
-      Value v = env_.stateOf(c.component, c.field);
-      if (v.isNone()) return want + "got no readable state " + c.component + "." + c.field;
-      auto ok = compareValue(v, c.op, c.literal);
+      const std::string subject = c.kind == K::ExpectState ? c.component + "." + c.field : subjectOf(c);
+      std::string want = "expected " + subject + " " + std::string(toString(c.op)) + " " + formatLiteral(c.literal) + ", ";
+      std::string why;
+      auto v = readSubject(c, obj, why);
+      if (!v) return want + why;
+      auto ok = compareValue(*v, c.op, c.literal);
       if (ok && *ok) return std::nullopt;
-      return want + "got " + formatValue(v);
+      return want + "got " + formatValue(*v);
     }
     default: return std::nullopt;
   }
+}
+
+std::optional<Value> ScriptRunner::readSubject(const ScriptCommand& c, GameObject* obj, std::string& why) {
+  Value v;
+  if (c.kind == ScriptCommand::Kind::ExpectState) {
+    v = env_.stateOf(c.component, c.field);
+    if (v.isNone()) why = "got no readable state " + c.component + "." + c.field;
+  } else if (!obj) {
+    why = "got no such object";
+  } else if (c.component == "Transform") {
+    v = transformField(obj->transform(), c.field);
+    if (v.isNone()) why = "got no Transform field " + c.field + " (localX, localY, localZ, x, y, z, scaleX, scaleY)";
+  } else if (Component* comp = obj->getComponent(c.component); !comp) {
+    why = "got no " + c.component + " on " + c.path;
+  } else {
+    v = comp->readField(c.field);
+    if (v.isNone()) why = "got no readable field " + c.field + " on " + c.component;
+  }
+  if (v.isNone()) return std::nullopt;
+  return v;
 }
 
 std::optional<Vec2> ScriptRunner::toScreen(Engine& engine, const ScriptCommand& c, Vec2 canvasPoint) {

@@ -76,12 +76,15 @@ private:
   int phase_ = 0;
   long resumeFrame_ = 0;
   double resumeTime_ = -1;
+  double untilDeadline_ = 0;  // game time at which the running `wait until` gives up
   int lastLine_ = 0;
 
   std::optional<Step> run(Engine& engine, const ScriptCommand& c);
   std::optional<Vec2> toScreen(Engine& engine, const ScriptCommand& c, Vec2 canvasPoint);
   void fail(Engine& engine, const ScriptCommand& c, const std::string& what);
   std::optional<std::string> checkExpect(const ScriptCommand& c, GameObject* obj);
+  // The value of an ExpectField or ExpectState subject; none with the reason in `why`.
+  std::optional<Value> readSubject(const ScriptCommand& c, GameObject* obj, std::string& why);
   std::filesystem::path resolve(const std::string& file) const;
 };
 

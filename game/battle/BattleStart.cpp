@@ -8,15 +8,17 @@
 #include "game/data/UserData.h"
 #include "game/shell/LayerManager.h"
 
-bool BattleStart::startSingle(int heroId, std::string& error) {
-  const std::string heroPath = GameScript::heroTemplatePath(heroId);
-  if (!HeroConfigEntity::getInstance()->getDataById(heroId)) {
-    error = "unknown hero id " + std::to_string(heroId) + ": no row in datas/hero";
-    return false;
-  }
-  if (!fh::Prefab::load(heroPath)) {
-    error = "hero id " + std::to_string(heroId) + " has no usable template " + heroPath;
-    return false;
+bool BattleStart::start(const std::vector<int32_t>& userList, const std::vector<int32_t>& heroList, std::string& error) {
+  for (const int heroId : heroList) {
+    const std::string heroPath = GameScript::heroTemplatePath(heroId);
+    if (!HeroConfigEntity::getInstance()->getDataById(heroId)) {
+      error = "unknown hero id " + std::to_string(heroId) + ": no row in datas/hero";
+      return false;
+    }
+    if (!fh::Prefab::load(heroPath)) {
+      error = "hero id " + std::to_string(heroId) + " has no usable template " + heroPath;
+      return false;
+    }
   }
   if (!fh::Prefab::load(kBattleWorldPath)) {
     error = std::string("no usable battle world ") + kBattleWorldPath;
@@ -34,8 +36,12 @@ bool BattleStart::startSingle(int heroId, std::string& error) {
     error = std::string("no battle controller in ") + kBattleWorldPath;
     return false;
   }
-  game->init({UserData::getInstance()->getUserId()}, {heroId});
+  game->init(userList, heroList);
   return true;
+}
+
+bool BattleStart::startSingle(int heroId, std::string& error) {
+  return start({UserData::getInstance()->getUserId()}, {heroId}, error);
 }
 
 bool BattleStart::moveToLevel(int level, std::string& error) {

@@ -645,9 +645,10 @@ void HeroScript::onControllerColliderHit(const fh::ControllerHit& contact) {
   if (game->gameMode == GameMode::Single) {
     contact.collider->setEnabled(false);
     game->loadNextMap();
-  } else if (!isTouchTP) {
+  } else if (isSelf && !isTouchTP) {
     isTouchTP = true;
-    // The server moves both players on; once per map.
+    // The server moves both players on; once per map. Only the local hero asks: the other
+    // player's hero, replayed here, is that player's to bring in.
     C2S_EnterNextMap message;
     message.UserId = UserData::getInstance()->getUserId();
     Socket_C::getInstance()->Send(message, false);

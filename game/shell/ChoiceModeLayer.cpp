@@ -3,6 +3,9 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "game/common/CommonUtil.h"
+#include "game/data/LanguageComponent.h"
+#include "game/net/NetSettings.h"
 #include "game/shell/MainLayer.h"
 #include "game/shell/ToastScript.h"
 
@@ -21,6 +24,7 @@ void ChoiceModeLayer::reflect(fh::Reflect<ChoiceModeLayer>& r) {
 void ChoiceModeLayer::onCreated() { s_instance = ref<ChoiceModeLayer>(); }
 
 void ChoiceModeLayer::start() {
+  if (NetSettings::isOnline) showDoubleOpen();
   fh::GameObject* panel = bg.get();
   if (!panel) return;
   auto* rect = panel->getComponent<fh::RectTransform>();
@@ -49,7 +53,25 @@ void ChoiceModeLayer::onClickWuJinSingle() {
 
 void ChoiceModeLayer::onClickWuJinDouble() {
   letHeroSpin();
-  ToastScript::show("暂未开放");
+  if (!NetSettings::isOnline) {
+    ToastScript::show("暂未开放");
+    return;
+  }
+  if (isClosing_) return;
+  isClosing_ = true;
+  fh::GameObject::destroy(&gameObject());
+  if (MainLayer* menu = MainLayer::s_instance.get()) menu->enterGame(GameMode::Double);
+}
+
+void ChoiceModeLayer::showDoubleOpen() {
+  fh::GameObject* button = bg ? bg->findChild("btn_wujin_double") : nullptr;
+  if (!button) return;
+  CommonUtil::setShown(button->findChild("lock"), false);
+  if (fh::GameObject* desc = button->findChild("desc"))
+    if (auto* label = desc->getComponent<LanguageComponent>()) {
+      label->key = kOnlineMatchKey;
+      label->refresh();
+    }
 }
 
 void ChoiceModeLayer::onClickClose() {

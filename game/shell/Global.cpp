@@ -14,6 +14,7 @@
 #include "game/common/AudioScript.h"
 #include "game/common/CommonUtil.h"
 #include "game/data/UserData.h"
+#include "game/net/NetSettings.h"
 #include "game/platform/PlatformUtil.h"
 #include "game/shell/Consts.h"
 #include "game/shell/DebugLayer.h"
@@ -53,8 +54,9 @@ void Global::onCreated() {
   });
 
   if (!s_startWithMenus) return;
-  // The menu builds its screen now; its music and tutorial wait for the end of the splash.
-  LayerManager::showLayer(LayerManager::Layer::MainLayer, true, false);
+  // The menu builds its screen now; its music and tutorial wait for the end of the splash. The
+  // online mode shows the login screen after the splash instead, and the login shows the menu.
+  if (!NetSettings::isOnline) LayerManager::showLayer(LayerManager::Layer::MainLayer, true, false);
   LayerManager::showLayer(LayerManager::Layer::SplashLayer, true, false);
 }
 

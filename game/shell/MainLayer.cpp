@@ -1,6 +1,7 @@
 #include "game/shell/MainLayer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/core/prefab.h"
@@ -19,6 +20,10 @@
 #include "game/data/MapEntity.h"
 #include "game/data/UserData.h"
 #include "game/data/UserLevelEntity.h"
+#include "game/net/MatchLayer.h"
+#include "game/net/NetEventManager.h"
+#include "game/net/NetLog.h"
+#include "game/net/protocol/Messages.h"
 #include "game/progression/AchievementLayer.h"
 #include "game/progression/HeroLayer.h"
 #include "game/progression/RewardLayer.h"
@@ -107,8 +112,11 @@ void MainLayer::onCreated() {
 }
 
 void MainLayer::start() {
-  // The online mode's listener registration (NetEventName.MainLayer) joins here with the network
-  // client.
+  // A menu made again after a battle takes the name over; the one it replaces is gone by then.
+  fh::Ref<MainLayer> self = ref<MainLayer>();
+  NetEventManager::addEvent(NetEventName::MainLayer, [self](const std::string& data) {
+    if (MainLayer* menu = self.get()) menu->onNetEvent(data);
+  });
   refreshUI();
 
   // The profile reads a stored hero or map without a row as the first one (and logs it once).
@@ -666,8 +674,8 @@ void MainLayer::runSecondEnterGuide() {
 void MainLayer::enterGame(GameMode mode) {
   playSound("Audios/battle_begin");
   if (mode == GameMode::Double) {
-    // Two players: the matchmaking screen (MatchLayer) and the enter request to the game server
-    // come with the network client; the battle is built when the server answers.
+    // The battle is built when the server has found the other player (onNetEvent).
+    MatchLayer::requestMatch();
     return;
   }
   if (mode != GameMode::Single) return;
@@ -678,4 +686,32 @@ void MainLayer::enterGame(GameMode mode) {
     return;
   }
   fh::GameObject::destroy(&gameObject());
+}
+
+void MainLayer::onNetEvent(const std::string& data) {
+  S2CBaseData base;
+  std::string error;
+  if (!readMessageText(data, base, error)) throw NetLog::BadMessage(error);
+  using T = CSParam::NetTag;
+  const std::optional<T> tag = CSParam::tagFromName(base.Tag);
+  if (tag == T::Bag) {
+    S2C_Bag bag;
+    if (!readMessageText(data, bag, error)) throw NetLog::BadMessage(error);
+    if (bag.Code != 0) ToastScript::show("获取背包错误：" + std::to_string(bag.Code));
+    else fh::log().info("背包数据:{}", NetLog::shown(bag.data));
+  } else if (tag == T::EnterGameMode2) {
+    fh::log().info("收到EnterGameMode2回复");
+  } else if (tag == T::CanEnterGameMode2) {
+    std::vector<int32_t> userList, heroList;
+    if (!MatchLayer::takeMatch(data, userList, heroList)) return;
+    if (!BattleStart::start(userList, heroList, error)) {
+      fh::log().error("MainLayer: the two-player battle cannot start: {} (match {} from {})", error, NetLog::shown(data),
+                      NetLog::serverName());
+      ToastScript::show("战斗无法开始");
+      return;
+    }
+    fh::GameObject::destroy(&gameObject());
+  } else {
+    fh::log().info("未知tag，不予处理：{}", NetLog::shown(data));
+  }
 }

@@ -82,8 +82,14 @@ public:
   void loadHeroWeapon();
   // Menu music and the tutorial's menu steps; when the splash ends and after every battle.
   void enterMainLayer();
-  // Starts a battle: Single at once; Double through the matchmaking of the online mode.
+  // Starts a battle: Single at once; Double shows the match wait and asks the game server for a
+  // partner, and the battle is built when the match arrives.
   void enterGame(GameMode mode);
+  // The listener of NetEventName::MainLayer (registered when the menu starts): the bag reply, the
+  // reply to the match request, and the match itself, which starts the two-player battle unless
+  // the player closed the wait. A message that is not what its tag says throws NetLog::BadMessage
+  // (the dispatcher logs and drops it).
+  void onNetEvent(const std::string& data);
   // Switches the current map (stored at once); with hasAni the hero hops while the stage slides.
   void changeMap(int mapId, bool hasAni);
   // Currency fly effects between two world (canvas) positions; icon i lands after 0.4 + 0.15 i s.

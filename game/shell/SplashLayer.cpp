@@ -4,6 +4,8 @@
 
 #include "engine/tween/Tween.h"
 #include "engine/ui/Text.h"
+#include "game/net/NetSettings.h"
+#include "game/shell/LayerManager.h"
 #include "game/shell/MainLayer.h"
 
 FH_REGISTER_COMPONENT(SplashLayer)
@@ -37,5 +39,9 @@ void SplashLayer::update() {
 
 void SplashLayer::finish() {
   close();
+  if (NetSettings::isOnline) {
+    LayerManager::showLayer(LayerManager::Layer::LoginLayer, true, false);
+    return;
+  }
   if (MainLayer* menu = MainLayer::s_instance.get()) menu->enterMainLayer();
 }

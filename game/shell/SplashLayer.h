@@ -1,6 +1,7 @@
 #pragma once
 // The splash over the main menu at start-up: its bar fills in 2 s and stays full 0.5 s, the
-// percentage follows it, then the splash goes and the menu starts its music and tutorial.
+// percentage follows it, then the splash goes and the menu starts its music and tutorial. In the
+// online mode (--online) no menu waits under it: the login screen comes after it.
 #include "game/shell/LayerBase.h"
 
 namespace fh {

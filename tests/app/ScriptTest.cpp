@@ -49,6 +49,10 @@ using K = ScriptCommand::Kind;
 
 std::string describe(const ScriptCommand& c) {
   std::ostringstream o;
+  if (c.print) {
+    if (c.kind == K::ExpectState) return "print state [" + c.component + "] [" + c.field + "]";
+    return "print [" + c.path + "] [" + c.component + "] [" + c.field + "]";
+  }
   auto pt = [&](Vec2 p) { o << p.x << " " << p.y; };
   switch (c.kind) {
     case K::WaitFrames: o << "wait " << c.frames << " frames"; break;
@@ -79,6 +83,7 @@ std::string describe(const ScriptCommand& c) {
       break;
     case K::Log: o << "log [" << c.text << "]"; break;
   }
+  if (c.untilSeconds > 0) o << " within " << c.untilSeconds << " s";
   return o.str();
 }
 
@@ -122,6 +127,12 @@ TEST(ScriptParse, EveryCommand) {
       // One dot and no path: a state of the program.
       {"expect UserData.guideStep >= 2", "state [UserData] [guideStep] >= 2"},
       {"expect mainWorld/MainMapPoint.Transform.localX == -12", "[mainWorld/MainMapPoint] [Transform] [localX] == number int -12"},
+      {"wait until Canvas/a exists within 20s", "[Canvas/a] exists within 20 s"},
+      {"wait until Canvas/a text contains \"2\" within 3s", "[Canvas/a] text contains [2] within 3 s"},
+      {"wait until UserData.guideStep >= 2 within 1.5s", "state [UserData] [guideStep] >= 2 within 1.5 s"},
+      {"wait until Canvas/a.Hero.isDie == true within 9s", "[Canvas/a] [Hero] [isDie] == bool true within 9 s"},
+      {"print Canvas/a.Transform.x", "print [Canvas/a] [Transform] [x]"},
+      {"print UserData.gold", "print state [UserData] [gold]"},
       {"log \"a # is no comment here\" # but this is", "log [a # is no comment here]"},
       {"  log \"\"", "log []"},
   };
@@ -205,6 +216,16 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
       {"expect Canvas/a.C.f == 3 4", "expect takes three arguments here"},
       {"expect Canvas/a.C.f < true", "expect: booleans compare only with == and !="},
       {"expect Canvas/a.C.f =< 1", "got '=<'"},
+      {"wait until Canvas/a exists", "t.fhs:1: wait until: expected wait until CONDITION within Ns"},
+      {"wait until Canvas/a exists within", "expected wait until CONDITION within Ns"},
+      {"wait until Canvas/a exists within 0s", "wait until: expected the longest wait in seconds after within (within 20s), got '0s'"},
+      {"wait until Canvas/a exists within soon", "got 'soon'"},
+      {"wait until Canvas/a exists within 1e30s", "t.fhs:1: wait until: '1e30s' is longer than a day of game time (86400s)"},
+      {"wait until Canvas/a present within 2s", "wait until: expected exists, missing, active, inactive"},
+      {"wait until Canvas/a == 3 within 2s", "wait until: expected PATH.Component.field before =="},
+      {"print", "print takes one argument"},
+      {"print Canvas/a", "print: expected PATH.Component.field or State.field, got 'Canvas/a'"},
+      {"print \"UserData.gold\"", "print: expected PATH.Component.field, got \"UserData.gold\""},
       // The whole script is read first: a bad line further down is found before anything runs.
       {"wait 1\n\n# note\nlog \"fine\"\nclik", "t.fhs:5: unknown command 'clik'"},
   };
@@ -373,6 +394,8 @@ TEST_F(ScriptRun, CommandsThatCannotBeCarriedOutFailNamingWhat) {
       {"click Canvas/Panel", "t.fhs:1: expected Canvas/Panel to be a UI object to click on, got no UI rectangle"},
       {"wait 1\npress 0 0", "t.fhs:2: expected a canvas to place the pointer on, got none", true},
       {"drag 0 0 1 1 3", "t.fhs:1: expected a canvas to place the pointer on, got none", true},
+      {"print Canvas/Nope.ScriptProbe.hp", "t.fhs:1: expected a value to print, got no such object"},
+      {"print Canvas/Panel/Probe.ScriptProbe.mana", "t.fhs:1: expected a value to print, got no readable field mana on ScriptProbe"},
   };
   for (auto& c : cases) {
     reports.clear();
@@ -493,6 +516,38 @@ TEST_F(ScriptRun, FieldsAreReadWhenTheLineRuns) {
   probe->hp = 3;
   world.step(3);
   EXPECT_EQ(r->state(), ScriptRunner::State::Passed) << r->failure();
+}
+
+TEST_F(ScriptRun, WaitUntilGoesOnInTheFrameItsConditionHolds) {
+  auto r = start("wait until Canvas/Panel/Probe.ScriptProbe.hp == 3 within 5s\nlog \"go\"\n");
+  world.step(20);
+  EXPECT_EQ(r->state(), ScriptRunner::State::Running);
+  EXPECT_FALSE(world.log().contains("t.fhs:2: go"));
+  probe->hp = 3;
+  world.step();
+  EXPECT_TRUE(world.log().contains("t.fhs:2: go"));
+  EXPECT_EQ(r->state(), ScriptRunner::State::Passed) << r->failure();
+}
+
+TEST_F(ScriptRunSeconds, WaitUntilFailsAsItsExpectOnceTheTimeIsUp) {
+  // 0.1 s frames: started after frame 1 (t = 0.1), the 0.5 s are up at frame 6 (t = 0.6).
+  auto r = start("wait until Canvas/Panel/Probe.ScriptProbe.hp == 99 within 0.5s\n");
+  world.step(5);
+  EXPECT_EQ(r->state(), ScriptRunner::State::Running);
+  world.step();
+  EXPECT_EQ(r->state(), ScriptRunner::State::Failed);
+  EXPECT_EQ(r->failure(), "t.fhs:1: expected Canvas/Panel/Probe.ScriptProbe.hp == 99, got 7, still after 0.5 s");
+  EXPECT_EQ(world.engine().exitCode(), ScriptRunner::kFailed);
+}
+
+TEST_F(ScriptRun, PrintWritesTheValueOfAFieldAStateOrAPosition) {
+  auto r = run("print Canvas/Panel/Probe.ScriptProbe.speed\nprint Canvas/Panel/Probe.ScriptProbe.title\n"
+               "print Test.level\nprint Canvas/Button.Transform.localX\n");
+  EXPECT_EQ(r->state(), ScriptRunner::State::Passed) << r->failure();
+  for (const char* line : {"t.fhs:1: Canvas/Panel/Probe.ScriptProbe.speed = 2.5",
+                           "t.fhs:2: Canvas/Panel/Probe.ScriptProbe.title = \"Hero \\\"One\\\"\"", "t.fhs:3: Test.level = 4",
+                           "t.fhs:4: Canvas/Button.Transform.localX = 100"})
+    EXPECT_TRUE(world.log().contains(line)) << line;
 }
 
 TEST_F(ScriptRun, AFailureIsReportedAndItsFrameShotBesideTheScript) {

@@ -2,9 +2,14 @@
 
 #include <SDL_image.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
+#include <fstream>
+#include <sstream>
 
 namespace fh::test {
 
@@ -55,6 +60,42 @@ ProgramRun runRendered(const std::string& args) {
     return r;
   }
   return x;
+}
+
+GameProcess::GameProcess(const std::string& args, const std::string& outputFile) : outputFile_(outputFile) {
+  // exec: the shell becomes the program, so the process id is the game's own.
+  const std::string command = "exec env SDL_AUDIODRIVER=dummy " + program() + "--headless " + args + " </dev/null >" +
+                              outputFile + " 2>&1";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  pid_ = pid;
+}
+
+GameProcess::~GameProcess() {
+  kill();
+  wait();
+}
+
+void GameProcess::kill() {
+  if (pid_ > 0) ::kill(pid_, SIGKILL);
+}
+
+int GameProcess::wait() {
+  if (pid_ <= 0) return -1;
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string GameProcess::output() const {
+  std::ifstream in(outputFile_, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 Picture::Picture(const std::string& file) {

@@ -24,6 +24,29 @@ ProgramRun runHeadless(const std::string& args);
 // virtual X server; noGl is set when neither gives a context, and the test should skip.
 ProgramRun runRendered(const std::string& args);
 
+// build/fourheroes without a window or audio device as a process of its own, its stdout and stderr
+// in a file: for a test that must stop it from outside while it runs. Killed with SIGKILL to its
+// own process id when this goes.
+class GameProcess {
+public:
+  GameProcess(const std::string& args, const std::string& outputFile);
+  ~GameProcess();
+  GameProcess(const GameProcess&) = delete;
+  GameProcess& operator=(const GameProcess&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // SIGKILL, as a phone's system ends an app: nothing of the program runs after it.
+  void kill();
+  // Waits for the end; the exit status, -1 when a signal ended it.
+  int wait();
+  // What it wrote so far.
+  std::string output() const;
+
+private:
+  int pid_ = -1;
+  std::string outputFile_;
+};
+
 struct Rgb {
   int r = 0, g = 0, b = 0;
 };

@@ -3,7 +3,11 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace fh::test {
 
@@ -12,6 +16,7 @@ GameServerProcess::GameServerProcess(const std::string& dataDir, const std::vect
   if (pipe(out) != 0) return;
   const std::string program = std::string(FH_BINARY_DIR) + "/fh_gameserver";
   const std::string db = dataDir + "/accounts.sqlite";
+  logFile_ = dataDir + "/fh_gameserver.log";
   std::vector<std::string> args = {program,  "--port", "0",         "--http-port", "0", "--bind", "127.0.0.1",
                                    "--db",   db,       "--fast-password-hash"};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
@@ -19,7 +24,7 @@ GameServerProcess::GameServerProcess(const std::string& dataDir, const std::vect
   if (pid_ == 0) {
     dup2(out[1], 1);
     ::close(out[0]);
-    FILE* log = std::fopen((dataDir + "/fh_gameserver.log").c_str(), "w");
+    FILE* log = std::fopen(logFile_.c_str(), "w");
     if (log) dup2(fileno(log), 2);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -36,6 +41,22 @@ GameServerProcess::GameServerProcess(const std::string& dataDir, const std::vect
 }
 
 GameServerProcess::~GameServerProcess() { stop(); }
+
+std::string GameServerProcess::log() const {
+  std::ifstream in(logFile_, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool GameServerProcess::waitForLog(const std::string& text, double seconds) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (log().find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
 
 int GameServerProcess::stop() {
   if (pid_ <= 0) return -1;

@@ -113,11 +113,16 @@ public:
   int tcpPort() const { return tcpPort_; }
   int httpPort() const { return httpPort_; }
   std::string listHost() const { return "http://127.0.0.1:" + std::to_string(httpPort_); }
+  // Its log (stderr) so far.
+  std::string log() const;
+  // True once the log holds the text; false when it did not come within the time.
+  bool waitForLog(const std::string& text, double seconds) const;
   // Stops it; its exit status (-1 when it did not exit by itself).
   int stop();
 
 private:
   pid_t pid_ = -1;
+  std::string logFile_;
   int tcpPort_ = 0;
   int httpPort_ = 0;
 };

@@ -384,6 +384,7 @@ void ServerCore::startRoom(Room& r) {
   r.started = true;
   for (uint64_t c : r.member)
     if (c) sendTo(c, messageText(S2C_GameMode2Start()));
+  spdlog::info("room {}: battle started", r.id);
 }
 
 void ServerCore::onSubmitState(Session& s, const C2S_SubmitState& m) {
@@ -434,6 +435,7 @@ void ServerCore::advanceMap(Room& r, double now) {
   r.changedAt = now;
   for (uint64_t c : r.member)
     if (c) sendTo(c, messageText(S2C_EnterNextMap()));
+  spdlog::info("room {}: on to map {}", r.id, r.map);
 }
 
 void ServerCore::relay(Room& r) {

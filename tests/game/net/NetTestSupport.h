@@ -4,18 +4,20 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <thread>
-
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "game/common/CommonUtil.h"
 #include "game/net/HttpReqUtil.h"
 #include "game/net/LoginLayer.h"
 #include "game/net/MatchLayer.h"
 #include "game/net/NetEventManager.h"
 #include "game/net/NetSettings.h"
 #include "game/net/ServerConfigEntity.h"
+#include "game/net/SocketEvent_C.h"
 #include "game/net/Socket_C.h"
 #include "game/shell/DebugLayer.h"
 #include "game/shell/NetLoading.h"
@@ -101,10 +103,39 @@ protected:
     if (!peer.accept()) return false;
     return fh::test::stepUntil(*world, [this] { return !connects.empty(); }) && connects.back();
   }
+  // The client connected to a peer, with the dispatch handlers the login screen installs.
+  Socket_C* dispatchingClient(fh::test::LoopbackPeer& peer) {
+    Socket_C* socket = Socket_C::getInstance();
+    socket->m_onSocketEvent_Receive = SocketEvent_C::OnReceive;
+    socket->Start("127.0.0.1", "", peer.port());
+    EXPECT_TRUE(peer.accept());
+    EXPECT_TRUE(until([&] { return socket->m_isStart.load(); }));
+    return socket;
+  }
+  // Messages the peer got within the time (at least atLeast of them, or what came), cut at the
+  // terminator.
+  std::vector<std::string> messagesAt(fh::test::LoopbackPeer& peer, size_t atLeast, double seconds) {
+    std::string bytes;
+    std::vector<std::string> out;
+    const auto enough = [&] { return std::count(bytes.begin(), bytes.end(), '\x01') >= static_cast<long>(atLeast); };
+    while (!enough()) {
+      std::string more = peer.read(1, seconds);
+      if (more.empty()) break;
+      bytes += more;
+    }
+    CommonUtil::splitStr(bytes, out, '\x01');
+    return out;
+  }
   bool until(const std::function<bool()>& done, double seconds = 5.0) {
     return fh::test::stepUntil(*world, done, seconds);
   }
   bool logged(const std::string& part) const { return world->log().contains(part); }
+  // The log so far, for a failure message.
+  std::string logText() const {
+    std::string out;
+    for (const std::string& line : world->log().lines()) out += line + "\n";
+    return out;
+  }
 
   // A high canvas for toasts, and the texts of the toasts shown so far.
   void makeHighCanvas() { world->create("Canvas_High"); }

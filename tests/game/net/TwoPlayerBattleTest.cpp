@@ -46,28 +46,6 @@ protected:
     world->step();
     return game;
   }
-  // The client connected to a peer, with the dispatch handlers the login screen installs.
-  Socket_C* connectedClient(LoopbackPeer& peer) {
-    Socket_C* socket = Socket_C::getInstance();
-    socket->m_onSocketEvent_Receive = SocketEvent_C::OnReceive;
-    socket->Start("127.0.0.1", "", peer.port());
-    EXPECT_TRUE(peer.accept());
-    EXPECT_TRUE(until([&] { return socket->m_isStart.load(); }));
-    return socket;
-  }
-  // Messages the peer got within the time, cut at the terminator.
-  std::vector<std::string> messagesAt(LoopbackPeer& peer, size_t atLeast, double seconds) {
-    std::string bytes;
-    std::vector<std::string> out;
-    const auto enough = [&] { return std::count(bytes.begin(), bytes.end(), '\x01') >= static_cast<long>(atLeast); };
-    while (!enough()) {
-      std::string more = peer.read(1, seconds);
-      if (more.empty()) break;
-      bytes += more;
-    }
-    CommonUtil::splitStr(bytes, out, '\x01');
-    return out;
-  }
   fh::Vec3 position(HeroScript* hero) { return hero->transform().position(); }
 };
 
@@ -150,7 +128,7 @@ TEST_F(TwoPlayerBattleTest, ABadStateMessageChangesNoHero) {
 
 TEST_F(TwoPlayerBattleTest, ThePortalTwiceOnOneMapSendsOneRequest) {
   LoopbackPeer peer;
-  connectedClient(peer);
+  dispatchingClient(peer);
   GameScript* game = startMatch();
   SocketEvent_C::OnReceive(R"({"Tag":"GameMode2Start","Code":0})");
   fh::Ref<fh::GameObject> portal = world->create("TP");
@@ -158,6 +136,11 @@ TEST_F(TwoPlayerBattleTest, ThePortalTwiceOnOneMapSendsOneRequest) {
   auto* collider = portal->addComponent<fh::BoxCollider>();
   fh::ControllerHit hit;
   hit.collider = collider;
+  // The other player's hero, replayed here, asks nothing: that player's own client does.
+  HeroScript* warrior = game->getHeroById(7);
+  ASSERT_TRUE(warrior);
+  warrior->onControllerColliderHit(hit);
+  EXPECT_FALSE(warrior->isTouchTP);
   HeroScript* mage = game->myHeroScript.get();
   mage->onControllerColliderHit(hit);
   mage->onControllerColliderHit(hit);
@@ -174,7 +157,7 @@ TEST_F(TwoPlayerBattleTest, ClosingTheMatchWaitSendsOneRequestAndCloses) {
   for (bool connected : {false, true}) {
     SCOPED_TRACE(connected ? "connected" : "disconnected");
     LoopbackPeer peer;
-    if (connected) connectedClient(peer);
+    if (connected) dispatchingClient(peer);
     world->log().clear();
     fh::Ref<fh::GameObject> layer = world->instantiate("Prefabs/Layers/MatchLayer");
     ASSERT_TRUE(MatchLayer::s_instance);
@@ -194,7 +177,7 @@ TEST_F(TwoPlayerBattleTest, ClosingTheMatchWaitSendsOneRequestAndCloses) {
 
 TEST_F(TwoPlayerBattleTest, TheMatchRequestAndTheMatchThatFollows) {
   LoopbackPeer peer;
-  connectedClient(peer);
+  dispatchingClient(peer);
   UserData::getInstance()->setCurUseHeroId(4);
   MatchLayer::requestMatch();
   ASSERT_TRUE(MatchLayer::s_instance);
@@ -231,7 +214,7 @@ TEST_F(TwoPlayerBattleTest, TheLocalHeroSubmitsItsStateOnlyOnline) {
     SCOPED_TRACE(online ? "online" : "as shipped");
     NetSettings::isOnline = online;
     LoopbackPeer peer;
-    Socket_C* socket = connectedClient(peer);
+    Socket_C* socket = dispatchingClient(peer);
     GameScript* game = startMatch();
     SocketEvent_C::OnReceive(R"({"Tag":"GameMode2Start","Code":0})");
     world->runFor(1.0f);
