@@ -107,7 +107,8 @@ struct UiSystem::Gl {
     return true;
   }
 
-  static GLuint makeTexture(int w, int h, const uint8_t* pixels) {
+  // A new bound texture, filtered linearly and clamped at its edges.
+  static GLuint newLinearClampedTexture() {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -115,6 +116,11 @@ struct UiSystem::Gl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+  }
+
+  static GLuint makeTexture(int w, int h, const uint8_t* pixels) {
+    const GLuint id = newLinearClampedTexture();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     return id;
@@ -122,13 +128,7 @@ struct UiSystem::Gl {
 
   // One byte of coverage a texel, read as white premultiplied by it: (c, c, c, c).
   static GLuint makeCoverageTexture(int w, int h, const uint8_t* pixels) {
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLuint id = newLinearClampedTexture();
     for (GLenum c : {GL_TEXTURE_SWIZZLE_R, GL_TEXTURE_SWIZZLE_G, GL_TEXTURE_SWIZZLE_B, GL_TEXTURE_SWIZZLE_A})
       glTexParameteri(GL_TEXTURE_2D, c, GL_RED);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
