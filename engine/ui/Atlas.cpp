@@ -959,8 +959,14 @@ std::shared_ptr<Atlas> Atlas::fromBakedFile(const std::filesystem::path& file, c
   if (!in) return fromBakedHead(head, 0, sourceText, path);
   auto atlas = fromBakedHead(head, static_cast<uint64_t>(size) - head.size(), sourceText, path);
   // The texels are read when first needed (a texture upload): a run that draws nothing never does.
-  if (atlas) atlas->pendingTexels_ = PendingTexels{file, head.size()};
+  if (atlas) atlas->pendingTexels_ = atlas->texelFile_ = PendingTexels{file, head.size()};
   return atlas;
+}
+
+void Atlas::releasePixels() const {
+  if (!texelFile_ || pendingTexels_) return;
+  std::vector<uint8_t>().swap(pixels_);
+  pendingTexels_ = texelFile_;
 }
 
 const std::vector<uint8_t>& Atlas::pixels() const {

@@ -67,6 +67,9 @@ public:
   int width() const { return width_; }
   int height() const { return height_; }
   const std::vector<uint8_t>& pixels() const;  // premultiplied RGBA, rows top-down
+  // Frees the texels held in memory when they can be read again from the pre-rasterised file
+  // (once a texture holds them); the next pixels() reads them again. No effect otherwise.
+  void releasePixels() const;
   // RGBA of one texel (premultiplied), for tests.
   Color texel(int x, int y) const;
   // Mean colour of a sprite, straight alpha, over its covered texels; for tests and tools.
@@ -81,6 +84,7 @@ private:
     size_t offset = 0;
   };
   mutable std::optional<PendingTexels> pendingTexels_;  // a pre-rasterised file's, not read yet
+  std::optional<PendingTexels> texelFile_;              // where a pre-rasterised atlas reads them
   static std::shared_ptr<Atlas> fromBakedHead(const std::string& prefixAndHead, uint64_t texelBytes,
                                               const std::string& sourceText, const std::string& path);
   std::unordered_map<std::string, Sprite> sprites_;

@@ -145,6 +145,8 @@ struct UiSystem::Gl {
         if (e.id) glDeleteTextures(1, &e.id);
         e.id = makeTexture(a->width(), a->height(), a->pixels().data());
         e.version = a->serial();
+        // The texture holds them now; a pre-rasterised atlas reads them again if ever needed.
+        a->releasePixels();
       }
       e.lastUsed = frame;
       return e.id;

@@ -301,6 +301,14 @@ TEST(AtlasBaked, LoadTakesTheBakedFileOfItsDescriptionFromAnyRoot) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->pixels()[0], 77) << "the baked file was used";
   EXPECT_EQ(loaded->sprite("dot").pw, fresh->sprite("dot").pw);
+  // Once a texture holds them the texels may be let go: read again from the file when asked for.
+  // An atlas drawn from its text has nowhere to read them from and keeps them.
+  loaded->releasePixels();
+  ASSERT_EQ(loaded->pixels().size(), fresh->pixels().size());
+  EXPECT_EQ(loaded->pixels()[0], 77);
+  const std::vector<uint8_t> freshTexels = fresh->pixels();
+  fresh->releasePixels();
+  EXPECT_TRUE(fresh->pixels() == freshTexels);
 
   // Its texels are read when first asked for: a file cut short by then leaves them empty, with an
   // error naming the atlas.
