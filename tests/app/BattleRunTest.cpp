@@ -12,7 +12,7 @@ TEST(BattleRun, TheWarriorClearsTheFirstLevelAndPicksABuff) {
   std::filesystem::copy_file(script, dir.path() / "run.txt");  // screenshots land beside the script
   auto r = fh::test::runRendered("--battle 2 --fixed-dt 0.016666667 --frames 4000 --data-dir " + dir.path().string() +
                                  " --script " + (dir.path() / "run.txt").string());
-  if (r.noGl) GTEST_SKIP() << "no OpenGL context can be made here";
+  ASSERT_FALSE(r.noGl) << "no OpenGL context can be made here";
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "buff_choice.png"));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "door_open.png"));

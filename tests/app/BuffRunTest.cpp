@@ -15,7 +15,7 @@ TEST(BuffRun, TheArcherPicksTheMiddleBuffTeleportsAndFindsItOnThePauseScreen) {
   std::filesystem::copy_file(script, dir.path() / "run.txt");  // screenshots land beside the script
   auto r = fh::test::runRendered("--battle 1 --seed 1 --fixed-dt 0.016666667 --frames 6000 --data-dir " +
                                  dir.path().string() + " --script " + (dir.path() / "run.txt").string());
-  if (r.noGl) GTEST_SKIP() << "no OpenGL context can be made here";
+  ASSERT_FALSE(r.noGl) << "no OpenGL context can be made here";
   ASSERT_EQ(r.status, 0) << r.output;
 
   // The buff the middle card dealt is the one the pause screen lists, and the only one.

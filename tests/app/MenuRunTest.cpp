@@ -15,7 +15,7 @@ TEST(MenuRun, AFirstStartLeadsThroughTheTutorialIntoABattleAndBackToTheMenu) {
   std::filesystem::copy_file(script, dir.path() / "run.txt");  // screenshots land beside the script
   auto r = fh::test::runRendered("--fixed-dt 0.016666667 --frames 4000 --data-dir " + dir.path().string() +
                                  " --script " + (dir.path() / "run.txt").string());
-  if (r.noGl) GTEST_SKIP() << "no OpenGL context can be made here";
+  ASSERT_FALSE(r.noGl) << "no OpenGL context can be made here";
   ASSERT_EQ(r.status, 0) << r.output;
   for (const char* shot : {"splash.png", "menu_finger.png", "mode_choice.png", "battle_tutorial.png", "result.png",
                            "menu_again.png", "map_choice.png", "map2.png"}) {

@@ -23,7 +23,7 @@ TEST(ProgressionRun, TheHeroShopAndAchievementTabsSpendSavingsAndTheNextBattleCa
   std::filesystem::copy_file(script, dir.path() / "run.txt");  // screenshots land beside the script
   auto r = fh::test::runRendered("--fixed-dt 0.016666667 --frames 3000 --data-dir " + dir.path().string() + " --script " +
                                  (dir.path() / "run.txt").string());
-  if (r.noGl) GTEST_SKIP() << "no OpenGL context can be made here";
+  ASSERT_FALSE(r.noGl) << "no OpenGL context can be made here";
   ASSERT_EQ(r.status, 0) << r.output;
   for (const char* shot : {"hero_talent.png", "hero_skin.png", "hero_skin_worn.png", "hero_weapon.png", "hero_skill.png",
                            "hero_skill_2.png", "shop.png", "shop_no_ad.png", "shop_reward.png", "achievements.png",

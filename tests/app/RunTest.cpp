@@ -139,7 +139,7 @@ TEST(Program, KeyPSavesAScreenshotNamedByTheTimeStamp) {
   std::fclose(f);
   auto r = runRendered("--showcase --fixed-dt 0.016666667 --frames 200 --data-dir " + dir.path().string() +
                        " --script " + script);
-  if (r.noGl) GTEST_SKIP() << "no OpenGL context can be made here";
+  ASSERT_FALSE(r.noGl) << "no OpenGL context can be made here";
   ASSERT_EQ(r.status, 0) << r.output;
   int pngs = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path() / "screenshots"))
@@ -176,7 +176,7 @@ TEST(Program, ScriptedUiShowcase) {
   std::fclose(f);
   auto r = runRendered("--showcase ui --fixed-dt 0.016666667 --frames 400 --data-dir " + dir.path().string() +
                        " --script " + script);
-  if (r.noGl) GTEST_SKIP() << "no OpenGL context can be made here";
+  ASSERT_FALSE(r.noGl) << "no OpenGL context can be made here";
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "ui.png"));
 }

@@ -33,7 +33,7 @@ TEST(SettingsRun, EveryChoiceMadeInTheSettingsIsThereAtTheNextStart) {
 
   const std::string common = "--fixed-dt 0.016666667 --frames 3000 --data-dir " + dir.path().string() + " --script ";
   auto first = fh::test::runRendered(common + (dir.path() / "settings_change.txt").string());
-  if (first.noGl) GTEST_SKIP() << "no OpenGL context can be made here";
+  ASSERT_FALSE(first.noGl) << "no OpenGL context can be made here";
   ASSERT_EQ(first.status, 0) << first.output;
   auto second = fh::test::runRendered(common + (dir.path() / "settings_kept.txt").string());
   ASSERT_EQ(second.status, 0) << second.output;
@@ -61,7 +61,7 @@ TEST(SettingsRun, ARedeemedGiftCodeShowsItsRewardInThePopup) {
   fs::copy_file(fs::path(FH_TEST_RESOURCES_DIR) / "Scripts/settings_reward.txt", dir.path() / "run.txt");
   auto r = fh::test::runRendered("--fixed-dt 0.016666667 --frames 1000 --data-dir " + dir.path().string() + " --script " +
                                  (dir.path() / "run.txt").string());
-  if (r.noGl) GTEST_SKIP() << "no OpenGL context can be made here";
+  ASSERT_FALSE(r.noGl) << "no OpenGL context can be made here";
   ASSERT_EQ(r.status, 0) << r.output;
   fh::test::Picture pic((dir.path() / "reward.png").string());
   ASSERT_TRUE(pic.ok());

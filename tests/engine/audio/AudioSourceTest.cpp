@@ -226,7 +226,7 @@ protected:
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     world_ = std::make_unique<TestWorld>();
     fh::Audio::instance().setBackend(fh::makeMixerAudioBackend());
-    if (fh::Audio::instance().usesNullBackend()) GTEST_SKIP() << "SDL audio (dummy driver) not available";
+    ASSERT_FALSE(fh::Audio::instance().usesNullBackend()) << "SDL audio (dummy driver) not available";
   }
   void TearDown() override {
     world_.reset();

@@ -204,7 +204,7 @@ protected:
 
 TEST_F(RenderedBatching, MergedAndSeparateDrawingGiveTheSamePicture) {
   std::string why;
-  if (!open(why)) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
+  ASSERT_TRUE(open(why)) << "no OpenGL context can be made here: " << why;
   camera();
   auto* map = GameObject::create("map").get();
   auto* batch = map->addComponent<StaticBatch>();
@@ -246,7 +246,7 @@ TEST_F(RenderedBatching, MergedAndSeparateDrawingGiveTheSamePicture) {
 
 TEST_F(RenderedBatching, ManySizesOfOneMeshAreOneDrawEachWithItsOwnColourAndPlace) {
   std::string why;
-  if (!open(why)) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
+  ASSERT_TRUE(open(why)) << "no OpenGL context can be made here: " << why;
   GameObject* cam = camera();
   const Color palette[3] = {{0.9f, 0.1f, 0.1f, 1}, {0.1f, 0.9f, 0.1f, 1}, {0.1f, 0.1f, 0.9f, 1}};
   std::vector<Vec3> centres;
@@ -287,7 +287,7 @@ TEST_F(RenderedBatching, ManySizesOfOneMeshAreOneDrawEachWithItsOwnColourAndPlac
 
 TEST_F(RenderedBatching, BlendedMeshesAndBlobShadowsLetWhatIsBehindShowThrough) {
   std::string why;
-  if (!open(why)) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
+  ASSERT_TRUE(open(why)) << "no OpenGL context can be made here: " << why;
   GameObject* cam = camera();
   auto* map = GameObject::create("map").get();
   map->addComponent<StaticBatch>();
@@ -314,7 +314,7 @@ TEST_F(RenderedBatching, BlendedMeshesAndBlobShadowsLetWhatIsBehindShowThrough) 
 
 TEST_F(RenderedBatching, SeeThroughMeshesApartOnScreenShareDrawsOverlappingOnesKeepTheirOrder) {
   std::string why;
-  if (!open(why)) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
+  ASSERT_TRUE(open(why)) << "no OpenGL context can be made here: " << why;
   GameObject* cam = camera();
   piece(nullptr, "ground", R"({"primitive": "box", "size": [14, 0.2, 14]})", {0, -0.1f, 3}, {0.9f, 0.9f, 0.9f, 1});
   // Boxes and spheres, far to near, alternating, far apart across the screen: one draw each kind.

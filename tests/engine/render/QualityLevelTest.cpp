@@ -38,7 +38,7 @@ TEST(RenderedQuality, EveryLevelEndsAsTheSameFullSizePicture) {
   test::TestWorld world;
   test::TempDir dir;
   std::string why;
-  if (!test::openGlWindow(world.engine(), 320, 480, why)) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
+  ASSERT_TRUE(test::openGlWindow(world.engine(), 320, 480, why)) << "no OpenGL context can be made here: " << why;
   auto cam = GameObject::create("Main Camera");
   cam->transform().setLocalPosition({0, 12, -12});
   cam->transform().setLocalEulerAngles({45, 0, 0});

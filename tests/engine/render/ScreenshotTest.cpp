@@ -19,7 +19,7 @@ TEST(ScreenshotShowcase, ThePictureShowsSkyFloorAndTheModel) {
   std::string png = (dir.path() / "showcase.png").string();
   ProgramRun r = fh::test::runRendered("--showcase --frames 120 --screenshot 100:" + png + " --data-dir " +
                                        dir.path().string());
-  if (r.noGl) GTEST_SKIP() << "no OpenGL context can be made here:\n" << r.output;
+  ASSERT_FALSE(r.noGl) << "no OpenGL context can be made here:\n" << r.output;
   ASSERT_EQ(r.status, 0) << r.output;
   Picture img(png);
   ASSERT_TRUE(img.ok()) << "no PNG at " << png << "\n" << r.output;

@@ -60,7 +60,7 @@ TEST(AtlasShapes, FillsGradientsAndAntialiasedEdges) {
 }
 
 TEST(AtlasShapes, GlyphsComeFromTheFont) {
-  if (!FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  ASSERT_TRUE(FontLibrary::instance().available()) << "no CJK font installed (fonts-wqy-microhei)";
   LogCapture log;
   auto a = Atlas::fromJson(R"({"sprites": {"plus": {"size": [40, 40], "shapes": [
     {"type": "glyph", "char": "+", "center": [20, 20], "size": 40, "fill": "#FFFFFF", "bold": true}]},
@@ -179,7 +179,7 @@ TEST_F(AtlasImages, NineSlicedImagesKeepTheirCorners) {
 
 // Every shipped atlas loads without an error and has the sprites the screens name.
 TEST(AtlasShipped, AllSevenLoadCleanly) {
-  if (!FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  ASSERT_TRUE(FontLibrary::instance().available()) << "no CJK font installed (fonts-wqy-microhei)";
   const std::map<std::string, std::vector<std::string>> needed = {
       {"Atlas/login", {"logo", "btn_login"}},
       {"Atlas/main", {"btn_green", "btn_blue", "btn_orange", "btn_red", "panel_bg", "tab_on", "tab_off"}},
@@ -339,7 +339,7 @@ TEST(AtlasBaked, LoadTakesTheBakedFileOfItsDescriptionFromAnyRoot) {
 
 // The build's pre-rasterised files are those of the shipped descriptions as they are now.
 TEST(AtlasBaked, TheBuildHasOneForEveryShippedAtlasAndItMatches) {
-  if (!FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  ASSERT_TRUE(FontLibrary::instance().available()) << "no CJK font installed (fonts-wqy-microhei)";
   resources().setRoots({FH_RESOURCES_DIR, FH_GENERATED_DIR});
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(FH_RESOURCES_DIR) / "Atlas")) {
     if (entry.path().extension() != ".json") continue;

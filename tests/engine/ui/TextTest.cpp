@@ -58,7 +58,7 @@ TEST(TextUtf8, DecodesAndEditsByCodePoint) {
 using TextLayout = UiTest;
 
 TEST_F(TextLayout, WrapsInsideItsRectangleAndAligns) {
-  if (!FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  ASSERT_TRUE(FontLibrary::instance().available()) << "no CJK font installed (fonts-wqy-microhei)";
   auto* o = make(R"({"name": "t", "rect": {"size": [200, 300]},
     "components": [{"type": "Text", "fontSize": 40, "align": "left", "valign": "top", "text": "四英雄的冒险开始了，准备战斗！"}]})", canvas);
   auto* t = o->getComponent<Text>();
@@ -86,7 +86,7 @@ TEST_F(TextLayout, WrapsInsideItsRectangleAndAligns) {
 }
 
 TEST_F(TextLayout, LatinWrapsAtSpaces) {
-  if (!FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  ASSERT_TRUE(FontLibrary::instance().available()) << "no CJK font installed (fonts-wqy-microhei)";
   auto* o = make(R"({"name": "t", "rect": {"size": [260, 300]},
     "components": [{"type": "Text", "fontSize": 32, "text": "Four heroes walk a chain of maps"}]})", canvas);
   auto* t = o->getComponent<Text>();
@@ -102,7 +102,7 @@ TEST_F(TextLayout, LatinWrapsAtSpaces) {
 // A line too wide for its rectangle keeps every character in the text but is drawn cut, with
 // "..." where the cut is; a line that fits is drawn whole.
 TEST_F(TextLayout, OverflowCutsTheEndOrTheStartOfALineTooWide) {
-  if (!FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  ASSERT_TRUE(FontLibrary::instance().available()) << "no CJK font installed (fonts-wqy-microhei)";
   auto* o = make(R"({"name": "t", "rect": {"size": [200, 60]},
     "components": [{"type": "Text", "fontSize": 32, "wrap": false, "align": "left", "text": ""}]})", canvas);
   auto* t = o->getComponent<Text>();

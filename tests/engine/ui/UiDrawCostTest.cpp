@@ -35,7 +35,7 @@ int coverageAt(const Glyph& g, int x, int y) {
 }  // namespace
 
 TEST_F(UiDrawCost, AnOutlinedTextIsTwoQuadsAGlyph) {
-  if (!FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  ASSERT_TRUE(FontLibrary::instance().available()) << "no CJK font installed (fonts-wqy-microhei)";
   make(R"({"name": "dmg", "rect": {"size": [300, 80]},
            "components": [{"type": "Text", "text": "-1234", "fontSize": 40, "outlineWidth": 3}]})",
        canvas);
@@ -50,7 +50,7 @@ TEST_F(UiDrawCost, AnOutlinedTextIsTwoQuadsAGlyph) {
 
 TEST_F(UiDrawCost, TheBakedOutlineSpreadsTheGlyphByItsWidthWithItsAlpha) {
   auto& lib = FontLibrary::instance();
-  if (!lib.available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  ASSERT_TRUE(lib.available()) << "no CJK font installed (fonts-wqy-microhei)";
   const Glyph& fill = lib.glyph(U'I', 40);
   ASSERT_GE(fill.page, 0);
   const Glyph& solid = lib.outlineGlyph(U'I', 40, 3, 1.0f);
@@ -78,7 +78,7 @@ TEST_F(UiDrawCost, TheBakedOutlineSpreadsTheGlyphByItsWidthWithItsAlpha) {
 }
 
 TEST_F(UiDrawCost, PlainColoursAreDrawnWithoutATextureApartFromTexts) {
-  if (!FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  ASSERT_TRUE(FontLibrary::instance().available()) << "no CJK font installed (fonts-wqy-microhei)";
   make(R"({"name": "bar", "rect": {"size": [200, 30]}, "components": [{"type": "Image", "color": "#FF0000"}],
            "children": [{"name": "num", "rect": {"size": [200, 30]}, "components": [{"type": "Text", "text": "42", "fontSize": 24}]}]})",
        canvas);
@@ -122,8 +122,8 @@ TEST(UiDrawCostRendered, TheOutlineRingsTheGlyphsInItsColour) {
   test::TestWorld world;
   test::TempDir dir;
   std::string why;
-  if (!test::openGlWindow(world.engine(), 720, 1560, why)) GTEST_SKIP() << "no OpenGL context can be made here: " << why;
-  if (!FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  ASSERT_TRUE(test::openGlWindow(world.engine(), 720, 1560, why)) << "no OpenGL context can be made here: " << why;
+  ASSERT_TRUE(FontLibrary::instance().available()) << "no CJK font installed (fonts-wqy-microhei)";
   GameObject* canvas = nullptr;
   Canvas::createStandard(&canvas);
   world.instantiateJson(R"({"name": "bg", "rect": {"anchor": "stretch", "size": [0, 0]},

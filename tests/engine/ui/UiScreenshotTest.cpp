@@ -27,7 +27,7 @@ TEST(UiScreenshot, ChineseTextsOfTheShowcaseRenderAsGlyphs) {
   fh::test::TempDir dir;
   std::string png = (dir.path() / "ui.png").string();
   auto r = fh::test::runRendered("--showcase ui --frames 12 --screenshot 10:" + png + " --data-dir " + dir.path().string());
-  if (r.noGl) GTEST_SKIP() << "no OpenGL context can be made here:\n" << r.output;
+  ASSERT_FALSE(r.noGl) << "no OpenGL context can be made here:\n" << r.output;
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
   fh::test::Picture pic(png);

@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(ScreenTemplatesTest, EveryScreenCopiesCleanlyAndItsSpritesExist) {
-  if (!fh::FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  ASSERT_TRUE(fh::FontLibrary::instance().available()) << "no CJK font installed (fonts-wqy-microhei)";
   for (const char* name : kScreens) {
     fh::LogCapture log;
     fh::Ref<fh::GameObject> layer = world_->instantiate(std::string("Prefabs/Layers/") + name, canvas_);
@@ -88,7 +88,7 @@ TEST_F(ScreenTemplatesTest, EveryScreenCopiesCleanlyAndItsSpritesExist) {
 }
 
 TEST_F(ScreenTemplatesTest, TheFramesAndIconsTheCodeSetsExist) {
-  if (!fh::FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  ASSERT_TRUE(fh::FontLibrary::instance().available()) << "no CJK font installed (fonts-wqy-microhei)";
   auto game = fh::Atlas::load("Atlas/game");
   auto icons = fh::Atlas::load("Atlas/icon");
   ASSERT_TRUE(game && icons);

@@ -308,7 +308,7 @@ TEST_F(AudioScriptTest, VolumesPersistThroughTheStore) {
 }
 
 TEST_F(AudioScriptTest, TheGameSoundsPlayWhenTheBuildMadeThem) {
-  if (!fh::resources().find("Audios/btn", {".wav"})) GTEST_SKIP() << "generated sounds not built";
+  ASSERT_TRUE(fh::resources().find("Audios/btn", {".wav"})) << "generated sounds not built";
   AudioScript* a = AudioScript::getAudioScript();
   a->playSound_btn();
   a->playMusic("Audios/bgm/main_bgm", true);

@@ -159,7 +159,7 @@ TEST_F(NetTest, TheSocketFamilyFollowsTheAddress) {
   for (const Case& c : {Case{"::1", AF_INET6}, Case{"127.0.0.1", AF_INET}}) {
     SCOPED_TRACE(c.address);
     LoopbackPeer peer(c.address);
-    if (!peer.listening()) GTEST_SKIP() << "no " << c.address << " on this machine";
+    ASSERT_TRUE(peer.listening()) << "no " << c.address << " on this machine";
     Socket_C* socket = recordingClient();
     connects.clear();
     ASSERT_TRUE(connect(socket, peer, c.address));

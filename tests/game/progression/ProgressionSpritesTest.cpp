@@ -13,7 +13,7 @@
 namespace {
 
 TEST(ProgressionSprites, EveryRowOfTheShippedTablesHasItsSprite) {
-  if (!fh::FontLibrary::instance().available()) GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+  ASSERT_TRUE(fh::FontLibrary::instance().available()) << "no CJK font installed (fonts-wqy-microhei)";
   fh::test::TestWorld world;
   resetAllTables();
   auto hero = AtlasUtil::getAtlas_hero();
