@@ -144,7 +144,8 @@ int run(const Options& options) {
     });
   }
   if (!options.headless) {
-    // Start-up does what the first frames would otherwise do the first time: every atlas is loaded,
+    // Start-up does what the first frames would otherwise do the first time: every atlas is loaded
+    // (its texels wait for the first texture made of it),
     // and the first picture is drawn and shown once (its textures, shader programs, meshes and
     // glyphs made, and the driver done with them) before frame 1 begins.
     AtlasUtil::loadAll();

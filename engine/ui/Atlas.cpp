@@ -743,8 +743,9 @@ struct AtlasBuilder {
       x += w;
       shelf = std::max(shelf, h);
     }
-    int height = 1;
-    while (height < y + shelf) height *= 2;
+    // As tall as the shelves need (whole rows of four texels): textures need not be powers of two,
+    // and rounding up to one could double what the driver holds.
+    const int height = std::max(4, (y + shelf + 3) / 4 * 4);
     atlas.width_ = width;
     atlas.height_ = height;
     atlas.pixels_.assign(static_cast<size_t>(width) * height * 4, 0);
@@ -791,7 +792,7 @@ std::shared_ptr<Atlas> Atlas::fromJson(const std::string& text, const std::strin
 namespace {
 
 constexpr char kBakedMagic[8] = {'F', 'H', 'A', 'T', 'L', 'A', 'S', '1'};
-constexpr uint32_t kBakedFormat = 1;
+constexpr uint32_t kBakedFormat = 2;  // 2: atlas heights no longer rounded to a power of two
 
 uint64_t textHash(const std::string& text) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a

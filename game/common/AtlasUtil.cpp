@@ -19,5 +19,5 @@ std::shared_ptr<fh::Atlas> AtlasUtil::getAtlas_map() { return cached(atlas_map, 
 
 void AtlasUtil::loadAll() {
   for (auto get : {getAtlas_login, getAtlas_main, getAtlas_icon, getAtlas_hero, getAtlas_game, getAtlas_shop, getAtlas_map})
-    if (auto atlas = get()) atlas->pixels();  // texels too: a pre-rasterised atlas reads them on first use
+    get();
 }

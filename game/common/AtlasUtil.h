@@ -23,7 +23,8 @@ public:
   static std::shared_ptr<fh::Atlas> getAtlas_shop();   // "Atlas/shop"
   static std::shared_ptr<fh::Atlas> getAtlas_map();    // "Atlas/map"
 
-  // All seven now, texels included (start-up of a run that draws), so that no screen's first frame
-  // loads one.
+  // All seven now (start-up of a run that draws), so that no screen's first frame parses one. Their
+  // texels are read from the baked files when a texture is first made of them and let go once it
+  // is: a battle holds only the pages it shows.
   static void loadAll();
 };
