@@ -18,8 +18,8 @@ constexpr float kBodyHeight = 1.0f;
 
 // Anything solid at body height stops the hero, tagged "Wall" or not (a pit's edge); characters
 // move, and the teleport is where the hero wants to go.
-bool isObstacle(const Collider* c) {
-  return c && !c->isTrigger && !dynamic_cast<const CharacterController*>(c) && !c->gameObject().compareTag("TP");
+bool isObstacle(Collider* c) {
+  return c && !c->isTrigger && !componentAs<CharacterController>(c) && !c->gameObject().compareTag("TP");
 }
 
 // The cell number of an offset from the grid's corner; false far outside any grid, and for an
@@ -72,14 +72,14 @@ void NavGrid::buildArea(float x0, float z0, float x1, float z1, float clearance)
   for (int cz = 0; cz < depth_; ++cz)
     for (int cx = 0; cx < width_; ++cx) {
       const Vec3 c = centre(cx, cz);
-      if (!floorUnder(physics, c.x, c.z)) continue;
+      // Walls first: a cell inside one needs no look for its floor.
       bool blocked = false;
       for (Collider* hit : physics.overlapSphere({c.x, kBodyHeight, c.z}, clearance, false))
         if (isObstacle(hit)) {
           blocked = true;
           break;
         }
-      open_[static_cast<size_t>(index(cx, cz))] = blocked ? 0 : 1;
+      open_[static_cast<size_t>(index(cx, cz))] = !blocked && floorUnder(physics, c.x, c.z) ? 1 : 0;
     }
   labelRegions();
 }
