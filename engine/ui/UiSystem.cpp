@@ -42,6 +42,8 @@ void UiSystem::walkCanvases(const std::vector<Canvas*>& canvases) {
              static_cast<int>(i), 1, 1, 1, 1};
       nodes_.push_back(n);
     }
+    // Below a destroyed canvas nothing is laid out; further down each object asks only for itself.
+    if (root.isDestroying()) continue;
     Vec2 size = UiSpace::canvasSize();
     Vec2 pivot{0.5f, 0.5f};
     for (auto& child : root.children())
@@ -55,7 +57,7 @@ void UiSystem::walkCanvases(const std::vector<Canvas*>& canvases) {
 template <bool Nodes>
 void UiSystem::walk(GameObject& obj, const Affine2& parent, const Affine2& parentHit, Vec2 parentSize, Vec2 parentPivot,
                     int clip, int canvas, Color tint) {
-  if (!obj.activeSelf() || obj.isDestroying()) return;
+  if (!obj.activeSelf() || obj.destroyRequested()) return;
   // One pass over the components for everything the layout needs.
   RectTransform* rt = nullptr;
   ScrollList* sl = nullptr;
