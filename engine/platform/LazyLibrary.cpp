@@ -172,6 +172,12 @@ FH_LAZY_FUNCTION(kGlib, const gchar *, g_variant_get_string, (GVariant * a0, gsi
 // The functions with a variable argument list go to the library's va_list forms, as their own
 // definitions do.
 
+// The header's own signature ends its fixed arguments with an enum, which clang flags at va_start;
+// libcurl's definition reads it the same way.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
   static const auto fn = lazy<CURLcode (*)(CURL*, CURLoption, ...)>(kCurl, "curl_easy_setopt");
   va_list ap;
@@ -185,6 +191,9 @@ extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
   va_end(ap);
   return result;
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 extern "C" GVariant* g_variant_new(const gchar* format, ...) {
   static const auto fn = lazy<decltype(&g_variant_new_va)>(kGlib, "g_variant_new_va");
