@@ -492,7 +492,7 @@ void Autoplay::battleFrame(Engine& engine, GameScript& game, HeroScript& hero) {
       const float len = std::sqrt(dir.x * dir.x + dir.z * dir.z);
       RaycastHit hit;
       if (len > 0.01f && Physics::instance().raycast(eye, dir * (1.0f / len), len, &hit, false) && hit.collider &&
-          hit.collider->gameObject().compareTag("Wall") && !dynamic_cast<CharacterController*>(hit.collider))
+          hit.collider->gameObject().compareTag("Wall") && !componentAs<CharacterController>(hit.collider))
         canHit = false;
     }
     if (canHit) {

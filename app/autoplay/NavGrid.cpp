@@ -18,8 +18,8 @@ constexpr float kBodyHeight = 1.0f;
 
 // Anything solid at body height stops the hero, tagged "Wall" or not (a pit's edge); characters
 // move, and the teleport is where the hero wants to go.
-bool isObstacle(const Collider* c) {
-  return c && !c->isTrigger && !dynamic_cast<const CharacterController*>(c) && !c->gameObject().compareTag("TP");
+bool isObstacle(Collider* c) {
+  return c && !c->isTrigger && !componentAs<CharacterController>(c) && !c->gameObject().compareTag("TP");
 }
 
 // The cell number of an offset from the grid's corner; false far outside any grid, and for an
@@ -72,15 +72,49 @@ void NavGrid::buildArea(float x0, float z0, float x1, float z1, float clearance)
   for (int cz = 0; cz < depth_; ++cz)
     for (int cx = 0; cx < width_; ++cx) {
       const Vec3 c = centre(cx, cz);
-      if (!floorUnder(physics, c.x, c.z)) continue;
+      // Walls first: a cell inside one needs no look for its floor.
       bool blocked = false;
       for (Collider* hit : physics.overlapSphere({c.x, kBodyHeight, c.z}, clearance, false))
         if (isObstacle(hit)) {
           blocked = true;
           break;
         }
-      open_[static_cast<size_t>(index(cx, cz))] = blocked ? 0 : 1;
+      open_[static_cast<size_t>(index(cx, cz))] = !blocked && floorUnder(physics, c.x, c.z) ? 1 : 0;
     }
+  labelRegions();
+}
+
+void NavGrid::labelRegions() {
+  // Flood fill with the search's own steps (8 ways, no corner cutting; a step back is always
+  // allowed too), so that two cells share a number exactly when a path joins them.
+  region_.assign(open_.size(), -1);
+  std::vector<int> todo;
+  int next = 0;
+  for (int start = 0; start < static_cast<int>(open_.size()); ++start) {
+    if (!open_[static_cast<size_t>(start)] || region_[static_cast<size_t>(start)] >= 0) continue;
+    region_[static_cast<size_t>(start)] = next;
+    todo.assign(1, start);
+    while (!todo.empty()) {
+      const int cur = todo.back();
+      todo.pop_back();
+      const int cx = cur % width_, cz = cur / width_;
+      for (int dz = -1; dz <= 1; ++dz)
+        for (int dx = -1; dx <= 1; ++dx) {
+          if ((!dx && !dz) || !canStep(cx, cz, dx, dz)) continue;
+          const size_t n = static_cast<size_t>(index(cx + dx, cz + dz));
+          if (region_[n] >= 0) continue;
+          region_[n] = next;
+          todo.push_back(static_cast<int>(n));
+        }
+    }
+    ++next;
+  }
+}
+
+bool NavGrid::canStep(int cx, int cz, int dx, int dz) const {
+  if (!walkableCell(cx + dx, cz + dz)) return false;
+  // No corner cutting: a diagonal step needs both side cells.
+  return !(dx && dz) || (walkableCell(cx + dx, cz) && walkableCell(cx, cz + dz));
 }
 
 bool NavGrid::toCell(Vec3 p, int& cx, int& cz) const {
@@ -153,6 +187,8 @@ std::optional<std::vector<Vec3>> NavGrid::findPath(Vec3 from, Vec3 to) const {
   toCell(*start, sx, sz);
   toCell(*goal, gx, gz);
   const int s = index(sx, sz), g = index(gx, gz);
+  // Walled off: the search would only visit every cell it can reach to learn that.
+  if (region_[static_cast<size_t>(s)] != region_[static_cast<size_t>(g)]) return std::nullopt;
 
   const size_t n = open_.size();
   std::vector<float>& dist = dist_;
@@ -188,9 +224,7 @@ std::optional<std::vector<Vec3>> NavGrid::findPath(Vec3 from, Vec3 to) const {
       for (int dx = -1; dx <= 1; ++dx) {
         if (!dx && !dz) continue;
         const int nx = cx + dx, nz = cz + dz;
-        if (!walkableCell(nx, nz)) continue;
-        // No corner cutting: a diagonal step needs both side cells.
-        if (dx && dz && (!walkableCell(cx + dx, cz) || !walkableCell(cx, cz + dz))) continue;
+        if (!canStep(cx, cz, dx, dz)) continue;
         const int next = index(nx, nz);
         const float step = (dx && dz ? 1.41421356f : 1.0f) + cost_[static_cast<size_t>(next)];
         const float d = dist[static_cast<size_t>(cur)] + step;

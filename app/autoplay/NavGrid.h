@@ -49,6 +49,8 @@ private:
   int width_ = 0, depth_ = 0;
   std::vector<uint8_t> open_;
   std::vector<float> cost_;
+  // Which walled-off region each walkable cell lies in (-1 blocked): no search between two.
+  std::vector<int> region_;
   // The search's bookkeeping, kept between searches (several a second).
   mutable std::vector<float> dist_;
   mutable std::vector<int> prev_;
@@ -56,6 +58,9 @@ private:
   mutable std::vector<std::pair<float, int>> frontier_;  // a heap: least f first
 
   bool toCell(Vec3 p, int& cx, int& cz) const;
+  // A step of the search from a cell to a neighbour (dx, dz in -1..1) stays on walkable cells.
+  bool canStep(int cx, int cz, int dx, int dz) const;
+  void labelRegions();
   Vec3 centre(int cx, int cz) const { return {x0_ + (static_cast<float>(cx) + 0.5f) * kCell, 0, z0_ + (static_cast<float>(cz) + 0.5f) * kCell}; }
   int index(int cx, int cz) const { return cz * width_ + cx; }
 };

@@ -10,6 +10,8 @@ namespace fh {
 
 namespace {
 
+constexpr size_t kWavHeadBytes = 64 * 1024;
+
 std::shared_ptr<AudioClip> loadResource(const std::filesystem::path& file, const std::string& path) {
   std::string error;
   auto clip = AudioClip::fromFile(file, AudioClip::formatOf(file), error);
@@ -46,6 +48,15 @@ AudioFormat AudioClip::formatOf(const std::filesystem::path& file) {
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromFile(const std::filesystem::path& file, AudioFormat format, std::string& error) {
+  if (format == AudioFormat::Wav) {
+    // The facts of a WAV file are in its first chunks: a long piece of music is not read whole to
+    // learn its length (the samples are read again by the device when it plays).
+    uint64_t fileSize = 0;
+    std::string ignored;
+    if (auto head = readAudioFileHead(file, kWavHeadBytes, fileSize, ignored))
+      if (auto info = parseWavHead(*head, fileSize, ignored)) return std::make_shared<AudioClip>(file.string(), file, *info);
+  }
+  // Everything else, and a WAV file whose head did not tell: the whole file, with its own errors.
   auto bytes = readAudioFile(file, error);
   if (!bytes) return nullptr;
   std::string why;

@@ -1,6 +1,8 @@
 #include "engine/audio/AudioFormat.h"
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 
 #include "engine/core/resources.h"
 
@@ -46,7 +48,32 @@ std::optional<std::vector<uint8_t>> readAudioFile(const std::filesystem::path& f
   return std::vector<uint8_t>(content->begin(), content->end());
 }
 
+std::optional<std::vector<uint8_t>> readAudioFileHead(const std::filesystem::path& file, size_t maxBytes, uint64_t& fileSize,
+                                                      std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    error = "no such file: " + file.string();
+    return std::nullopt;
+  }
+  std::ifstream in(file, std::ios::binary);
+  const uint64_t size = std::filesystem::file_size(file, ec);
+  if (!in || ec) {
+    error = "cannot read " + file.string();
+    return std::nullopt;
+  }
+  std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(size, maxBytes)));
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  fileSize = head.size() < std::min<uint64_t>(size, maxBytes) ? head.size() : size;
+  return head;
+}
+
 std::optional<AudioFileInfo> parseWav(const std::vector<uint8_t>& b, std::string& error) {
+  return parseWavHead(b, b.size(), error);
+}
+
+std::optional<AudioFileInfo> parseWavHead(const std::vector<uint8_t>& b, uint64_t fileSize, std::string& error) {
+  fileSize = std::max<uint64_t>(fileSize, b.size());
   if (b.size() < 12 || !tagAt(b, 0, "RIFF") || !tagAt(b, 8, "WAVE")) {
     error = "not a RIFF/WAVE file";
     return std::nullopt;
@@ -83,7 +110,7 @@ std::optional<AudioFileInfo> parseWav(const std::vector<uint8_t>& b, std::string
         return std::nullopt;
       }
       // A file cut short plays what is there; count only the bytes present.
-      uint64_t present = std::min<uint64_t>(size, b.size() - body);
+      uint64_t present = std::min<uint64_t>(size, fileSize - body);
       info.samples = static_cast<int64_t>(present / static_cast<uint64_t>(blockAlign));
       finish(info);
       return info;

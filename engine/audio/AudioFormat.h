@@ -23,11 +23,17 @@ struct AudioFileInfo {
 
 // Each returns the facts, or none with a sentence in `error` saying what is wrong with the bytes.
 std::optional<AudioFileInfo> parseWav(const std::vector<uint8_t>& bytes, std::string& error);
+// The same from the first bytes of a file of `fileSize` bytes: none also when the chunks that
+// tell the facts lie beyond those bytes.
+std::optional<AudioFileInfo> parseWavHead(const std::vector<uint8_t>& head, uint64_t fileSize, std::string& error);
 std::optional<AudioFileInfo> parseOgg(const std::vector<uint8_t>& bytes, std::string& error);
 std::optional<AudioFileInfo> parseMp3(const std::vector<uint8_t>& bytes, std::string& error);
 std::optional<AudioFileInfo> parseAudio(AudioFormat format, const std::vector<uint8_t>& bytes, std::string& error);
 
 // The whole file, or none with `error` set (missing, unreadable).
 std::optional<std::vector<uint8_t>> readAudioFile(const std::filesystem::path& file, std::string& error);
+// At most the first `maxBytes` of the file, and in `fileSize` its length.
+std::optional<std::vector<uint8_t>> readAudioFileHead(const std::filesystem::path& file, size_t maxBytes, uint64_t& fileSize,
+                                                      std::string& error);
 
 }  // namespace fh

@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -92,6 +93,11 @@ bool Engine::exists() { return g_engine != nullptr; }
 
 double Engine::realtimeSinceStartup() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+size_t Engine::nextServiceSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
 }
 
 void Engine::addSystem(FramePhase phase, System* system) { systems_[static_cast<int>(phase)].push_back(system); }

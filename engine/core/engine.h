@@ -108,23 +108,22 @@ public:
   const Options& options() const { return options_; }
 
   // Services: one instance per type, made on first use and kept until the engine ends.
+  // Looked up many times a frame: by a number each service type draws once, not by its type's name.
   template <class T>
   T& service() {
-    auto key = std::type_index(typeid(T));
-    auto it = services_.find(key);
-    if (it == services_.end()) {
-      auto s = std::make_shared<T>(*this);
-      T& ref = *s;
-      services_.emplace(key, std::static_pointer_cast<void>(s));
-      serviceOrder_.push_back(std::static_pointer_cast<void>(s));
-      return ref;
-    }
-    return *std::static_pointer_cast<T>(it->second);
+    const size_t slot = serviceSlot<T>();
+    if (slot < services_.size() && services_[slot]) return *static_cast<T*>(services_[slot].get());
+    auto s = std::make_shared<T>(*this);
+    T& ref = *s;
+    if (slot >= services_.size()) services_.resize(slot + 1);
+    services_[slot] = std::static_pointer_cast<void>(s);
+    serviceOrder_.push_back(std::static_pointer_cast<void>(s));
+    return ref;
   }
   template <class T>
   T* findService() {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const size_t slot = serviceSlot<T>();
+    return slot < services_.size() ? static_cast<T*>(services_[slot].get()) : nullptr;
   }
   void addSystem(FramePhase phase, System* system);
   void removeSystem(System* system);
@@ -160,9 +159,17 @@ public:
   }
 
 private:
+  static size_t nextServiceSlot();
+  template <class T>
+  static size_t serviceSlot() {
+    static const size_t slot = nextServiceSlot();
+    return slot;
+  }
+
   Options options_;
   Scene scene_;
-  std::map<std::type_index, std::shared_ptr<void>> services_;
+  // By service slot (serviceSlot<T>()); empty where that type has no instance here.
+  std::vector<std::shared_ptr<void>> services_;
   std::vector<std::shared_ptr<void>> serviceOrder_;
   std::vector<System*> systems_[static_cast<int>(FramePhase::Count)];
   std::vector<System*> phaseSystems_;  // those of the phase being run

@@ -143,6 +143,8 @@ public:
       if (o->destroyPending_) return true;
     return false;
   }
+  // Destroyed this frame itself (a walk down the tree that stops at destroyed objects asks this).
+  bool destroyRequested() const { return destroyPending_; }
   bool persistent() const { return persistent_; }
 
   Transform& transform() { return transform_; }

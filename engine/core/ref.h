@@ -23,21 +23,24 @@ class Ref {
 public:
   Ref() = default;
   Ref(std::nullptr_t) {}
-  Ref(const std::shared_ptr<T>& p) : p_(p) {}
+  Ref(const std::shared_ptr<T>& p) : p_(p), target_(p.get()) {}
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Ref(const Ref<U>& o) : p_(o.weak()) {}
+  Ref(const Ref<U>& o) : p_(o.weak()), target_(o.target_) {}
 
+  // Scene objects live and die on the main thread: while any owner holds the target, the pointer
+  // kept beside the weak one is its address. Reading it takes no owner's count up and down.
   T* get() const {
-    if (p_.expired()) return nullptr;
-    auto s = p_.lock();
-    if (!s || !s->alive()) return nullptr;
-    return s.get();
+    if (p_.expired() || !target_->alive()) return nullptr;
+    return target_;
   }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   explicit operator bool() const { return get() != nullptr; }
   bool valid() const { return get() != nullptr; }
-  void reset() { p_.reset(); }
+  void reset() {
+    p_.reset();
+    target_ = nullptr;
+  }
 
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* o) const { return get() == o; }
@@ -50,7 +53,10 @@ public:
   }
 
 private:
+  template <class U>
+  friend class Ref;
   std::weak_ptr<T> p_;
+  T* target_ = nullptr;
 };
 
 // Casts a handle to a component of a derived class; none when the target is of another class.

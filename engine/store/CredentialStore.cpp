@@ -107,12 +107,13 @@ GDBusConnection* connectIfServiceOffered(std::string& why) {
     offered = owned;
     // Not running yet: the bus may still start it on demand.
     if (!offered && (reply = ask("ListActivatableNames", nullptr))) {
-      GVariantIter* names = nullptr;
-      const gchar* name = nullptr;
-      g_variant_get(reply, "(as)", &names);
-      while (g_variant_iter_loop(names, "&s", &name))
-        if (std::strcmp(name, "org.freedesktop.secrets") == 0) offered = true;
-      g_variant_iter_free(names);
+      GVariant* names = g_variant_get_child_value(reply, 0);  // (as)
+      for (gsize i = 0, n = g_variant_n_children(names); i < n; ++i) {
+        GVariant* name = g_variant_get_child_value(names, i);
+        if (std::strcmp(g_variant_get_string(name, nullptr), "org.freedesktop.secrets") == 0) offered = true;
+        g_variant_unref(name);
+      }
+      g_variant_unref(names);
       g_variant_unref(reply);
     } else if (!offered) {
       takeError(error);

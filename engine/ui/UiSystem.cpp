@@ -21,24 +21,43 @@ namespace fh {
 void UiSystem::layout() {
   nodes_.clear();
   clips_.clear();
+  nodesStale_ = false;
   canvases_ = Canvas::all();
-  for (size_t i = 0; i < canvases_.size(); ++i) {
-    GameObject& root = canvases_[i]->gameObject();
+  walkCanvases<true>(canvases_);
+}
+
+void UiSystem::keepLayout() {
+  nodesStale_ = true;
+  walkCanvases<false>(Canvas::all());
+}
+
+template <bool Nodes>
+void UiSystem::walkCanvases(const std::vector<Canvas*>& canvases) {
+  for (size_t i = 0; i < canvases.size(); ++i) {
+    GameObject& root = canvases[i]->gameObject();
     if (!root.activeInHierarchy()) continue;
     Vec2 cs = UiSpace::canvasSize();
-    Node n{&root, root.getComponent<Graphic>(), Affine2{}, Affine2{}, {-cs.x * 0.5f, -cs.y * 0.5f, cs.x, cs.y}, -1,
-           static_cast<int>(i), 1, 1, 1, 1};
-    nodes_.push_back(n);
+    if constexpr (Nodes) {
+      Node n{&root, root.getComponent<Graphic>(), Affine2{}, Affine2{}, {-cs.x * 0.5f, -cs.y * 0.5f, cs.x, cs.y}, -1,
+             static_cast<int>(i), 1, 1, 1, 1};
+      nodes_.push_back(n);
+    }
+    // Below a destroyed canvas nothing is laid out; further down each object asks only for itself.
+    if (root.isDestroying()) continue;
     Vec2 size = UiSpace::canvasSize();
     Vec2 pivot{0.5f, 0.5f};
     for (auto& child : root.children())
-      walk(*child, Affine2{}, Affine2{}, size, pivot, -1, static_cast<int>(i), {1, 1, 1, 1});
+      walk<Nodes>(*child, Affine2{}, Affine2{}, size, pivot, -1, static_cast<int>(i), {1, 1, 1, 1});
   }
 }
 
+// Without Nodes only what the layout changes is done (anchored positions, list layouts), over
+// exactly the objects the full pass visits: the maps are still made where a subtree's visibility
+// depends on them (a scale of 0 hides it), but no hit map, tint, clip or node.
+template <bool Nodes>
 void UiSystem::walk(GameObject& obj, const Affine2& parent, const Affine2& parentHit, Vec2 parentSize, Vec2 parentPivot,
                     int clip, int canvas, Color tint) {
-  if (!obj.activeSelf() || obj.isDestroying()) return;
+  if (!obj.activeSelf() || obj.destroyRequested()) return;
   // One pass over the components for everything the layout needs.
   RectTransform* rt = nullptr;
   ScrollList* sl = nullptr;
@@ -59,7 +78,8 @@ void UiSystem::walk(GameObject& obj, const Affine2& parent, const Affine2& paren
   Affine2 local = Affine2::fromLocal(obj.transform());
   Affine2 m = parent * local;
   if (!m.invertible()) return;  // scale 0 hides the whole subtree
-  Affine2 hit = parentHit * local;
+  Affine2 hit;
+  if constexpr (Nodes) hit = parentHit * local;
   Vec2 size = rt ? rt->sizeIn(parentSize) : Vec2{0, 0};
   Vec2 pivot = rt ? rt->pivot : Vec2{0.5f, 0.5f};
   UiRect rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
@@ -69,24 +89,29 @@ void UiSystem::walk(GameObject& obj, const Affine2& parent, const Affine2& paren
       Vec2 c = rect.centre();
       m = m * Affine2::translation(c) * Affine2::scaling({vs, vs}) * Affine2::translation({-c.x, -c.y});
     }
-    Color t = b->visualTint();
-    tint = {tint.r * t.r, tint.g * t.g, tint.b * t.b, tint.a * t.a};
+    if constexpr (Nodes) {
+      Color t = b->visualTint();
+      tint = {tint.r * t.r, tint.g * t.g, tint.b * t.b, tint.a * t.a};
+    }
   }
-  nodes_.push_back({&obj, graphic, m, hit, rect, clip, canvas, tint.r, tint.g, tint.b, tint.a});
-  if (sl && sl->clip && rt) {
-    const UiRect& r = rect;
-    Vec2 c[4] = {hit.apply({r.x, r.y}), hit.apply({r.x, r.yMax()}), hit.apply({r.xMax(), r.yMax()}), hit.apply({r.xMax(), r.y})};
-    float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
-    float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
-    UiRect box{x0, y0, x1 - x0, y1 - y0};
-    if (clip >= 0) box = box.intersect(clips_[static_cast<size_t>(clip)]);
-    clips_.push_back(box);
-    clip = static_cast<int>(clips_.size()) - 1;
+  if constexpr (Nodes) {
+    nodes_.push_back({&obj, graphic, m, hit, rect, clip, canvas, tint.r, tint.g, tint.b, tint.a});
+    if (sl && sl->clip && rt) {
+      const UiRect& r = rect;
+      Vec2 c[4] = {hit.apply({r.x, r.y}), hit.apply({r.x, r.yMax()}), hit.apply({r.xMax(), r.yMax()}), hit.apply({r.xMax(), r.y})};
+      float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+      float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+      UiRect box{x0, y0, x1 - x0, y1 - y0};
+      if (clip >= 0) box = box.intersect(clips_[static_cast<size_t>(clip)]);
+      clips_.push_back(box);
+      clip = static_cast<int>(clips_.size()) - 1;
+    }
   }
-  for (size_t i = 0; i < obj.childCount(); ++i) walk(*obj.child(i), m, hit, size, pivot, clip, canvas, tint);
+  for (size_t i = 0; i < obj.childCount(); ++i) walk<Nodes>(*obj.child(i), m, hit, size, pivot, clip, canvas, tint);
 }
 
 GameObject* UiSystem::raycast(Vec2 p) {
+  if (nodesStale_) layout();
   for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) {
     Graphic* g = it->graphic;
     if (!g || !g->raycastTarget || !g->isActiveAndEnabled()) continue;
@@ -171,7 +196,10 @@ void UiSystem::dispatchPointer() {
 }
 
 void UiSystem::step(Engine&, float) {
-  layout();
+  // Only a press or a release looks for what lies under the pointer; other frames keep the
+  // anchored positions and list layouts without laying out every node (the drawing lays out anyway).
+  if (Input::getMouseButtonDown(0) || Input::getMouseButtonUp(0)) layout();
+  else keepLayout();
   dispatchPointer();
   if (!overlayId_) registerOverlay();
 }

@@ -39,8 +39,18 @@ public:
   // Lays every canvas out: keeps anchored positions, runs list layouts, computes every object's
   // map to canvas space. Cheap enough to run twice a frame (before presses and before drawing).
   void layout();
-  const std::vector<Node>& nodes() const { return nodes_; }
-  const std::vector<UiRect>& clips() const { return clips_; }
+  // What layout() changes in the objects (anchored positions, list layouts) without the nodes; they
+  // are laid out again when next asked for. The input phase runs this in frames without a press
+  // or a release.
+  void keepLayout();
+  const std::vector<Node>& nodes() {
+    if (nodesStale_) layout();
+    return nodes_;
+  }
+  const std::vector<UiRect>& clips() {
+    if (nodesStale_) layout();
+    return clips_;
+  }
 
   // The topmost raycast target under a canvas point (high canvas first, later children first);
   // none when nothing is there.
@@ -76,6 +86,10 @@ private:
   std::unique_ptr<Gl> gl_;
   void draw();
   void registerOverlay();
+  bool nodesStale_ = false;  // keepLayout() ran after the last layout()
+  template <bool Nodes>
+  void walkCanvases(const std::vector<Canvas*>& canvases);
+  template <bool Nodes>
   void walk(GameObject& obj, const Affine2& parent, const Affine2& parentHit, Vec2 parentSize, Vec2 parentPivot, int clip,
             int canvas, Color tint);
   void dispatchPointer();

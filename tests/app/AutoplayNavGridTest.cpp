@@ -89,6 +89,29 @@ TEST_F(NavGridTest, AnyUntaggedSolidBlocksButTheTeleportDoesNot) {
   EXPECT_TRUE(grid.walkable({8, 0, 8})) << "the teleport is a goal, not a wall";
 }
 
+// The bot rebuilds its grid once a door has opened: what was walled off is reached then, and a
+// room closed since is not, on the same grid.
+TEST_F(NavGridTest, ARebuiltGridKnowsWhichRoomsAreJoinedNow) {
+  box("door", {5, 1.3f, 5}, {10, 2.6f, 0.4f});
+  NavGrid grid = build();
+  EXPECT_FALSE(grid.findPath({2, 0, 2}, {8, 0, 8})) << "the door is shut";
+  EXPECT_TRUE(grid.findPath({2, 0, 2}, {8, 0, 2})) << "within one room";
+  EXPECT_TRUE(grid.findPath({2, 0, 8}, {8, 0, 8})) << "within the other";
+
+  fh::GameObject::destroy(map->findChild("door"));
+  world.step();
+  ASSERT_TRUE(grid.build(*map, 0.5f));
+  auto path = grid.findPath({2, 0, 2}, {8, 0, 8});
+  ASSERT_TRUE(path) << "the door has opened";
+  EXPECT_EQ(path->size(), 1u);
+
+  box("wall", {5, 1.3f, 5}, {0.4f, 2.6f, 10});
+  world.step();
+  ASSERT_TRUE(grid.build(*map, 0.5f));
+  EXPECT_FALSE(grid.findPath({2, 0, 2}, {8, 0, 8})) << "a wall from north to south";
+  EXPECT_TRUE(grid.findPath({2, 0, 2}, {2, 0, 8}));
+}
+
 TEST_F(NavGridTest, CellsWithoutFloorAreNotWalkable) {
   // A second floor beyond the east wall, with a 2 m pit between them.
   box("floor2", {17, -0.5f, 5}, {8, 1, 10}, "Floor");

@@ -140,6 +140,44 @@ TEST(AudioClipTest, FreedDataIsWantedAgainOnTheNextLoad) {
   EXPECT_TRUE(clip->isDataLoaded());
 }
 
+// A clip's facts come from the first bytes of a WAV file; they must be those of the whole file,
+// also where the data runs far past those bytes or a large chunk stands before it.
+TEST(AudioClipTest, WavFactsFromTheHeadMatchTheWholeFile) {
+  fh::test::TempDir dir;
+  auto bigChunkFirst = fh::test::makeWav({22050, 1, 16, 22050});
+  std::vector<uint8_t> junk = {'j', 'u', 'n', 'k', 0xA0, 0x86, 0x01, 0};  // 100000 bytes
+  junk.resize(8 + 100000, 0);
+  bigChunkFirst.insert(bigChunkFirst.begin() + 36, junk.begin(), junk.end());
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    float seconds;
+  } cases[] = {
+      {"ten seconds of stereo", fh::test::makeWav({44100, 2, 16, 441000}), 10.0f},
+      {"data cut short past the head", fh::test::makeWav({8000, 1, 16, 80000, 1, false, 160000}), 10.0f},
+      {"a large chunk before the data", bigChunkFirst, 1.0f},
+      {"a file shorter than the head", fh::test::makeWav({8000, 1, 16, 800}), 0.1f},
+  };
+  for (const auto& c : cases) {
+    const auto file = dir.path() / "clip.wav";
+    fh::test::writeFile(file, c.bytes);
+    std::string error;
+    auto whole = fh::parseWav(c.bytes, error);
+    ASSERT_TRUE(whole) << c.what << ": " << error;
+    auto clip = fh::AudioClip::fromFile(file, fh::AudioFormat::Wav, error);
+    ASSERT_TRUE(clip) << c.what << ": " << error;
+    EXPECT_NEAR(clip->length(), c.seconds, 1e-4f) << c.what;
+    EXPECT_EQ(clip->samples(), whole->samples) << c.what;
+    EXPECT_EQ(clip->frequency(), whole->frequency) << c.what;
+    EXPECT_EQ(clip->channels(), whole->channels) << c.what;
+  }
+  // A broken file still says what is wrong with it.
+  fh::test::writeFile(dir.path() / "broken.wav", std::vector<uint8_t>(70000, 'z'));
+  std::string error;
+  EXPECT_FALSE(fh::AudioClip::fromFile(dir.path() / "broken.wav", fh::AudioFormat::Wav, error));
+  EXPECT_NE(error.find("not a RIFF/WAVE file"), std::string::npos) << error;
+}
+
 TEST(AudioClipTest, FilesOutsideTheResourcesNameTheFile) {
   fh::test::TempDir dir;
   fh::test::writeFile(dir.path() / "song.mp3", fh::test::makeSilentMp3(40));

@@ -2,6 +2,7 @@
 // first; blockers swallow; hidden (scale 0, inactive) things take nothing.
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 #include "ui_fixture.h"
 
@@ -92,6 +93,26 @@ TEST_F(UiHitTest, AReleaseAwayFromTheButtonIsNoClick) {
   release();
   EXPECT_EQ(b->clickCount(), 0);
   EXPECT_FALSE(b->pressed());
+}
+
+// Frames without a press or a release do not lay out every node: a press after many of them must
+// still find things where they are now, and anchored children must have followed their parent.
+TEST_F(UiHitTest, PressesFindWhatMovedInFramesWithoutPresses) {
+  Button* b = button(canvas, "btn", {0, 0});
+  auto* panel = make(R"({"name": "panel", "rect": {"size": [400, 200], "position": [0, -300]}})", canvas);
+  auto* corner = make(R"({"name": "corner", "rect": {"anchor": "topRight", "size": [40, 40], "position": [-20, -20]}})", panel);
+  world->step(2);
+  const float cornerX = corner->transform().localPosition().x;
+
+  b->transform().setLocalPosition({300, 400, 0});
+  panel->getComponent<RectTransform>()->sizeDelta = {600, 200};
+  world->step(5);
+  EXPECT_FLOAT_EQ(corner->transform().localPosition().x, cornerX + 100) << "the anchored corner followed the panel's edge";
+  EXPECT_EQ(UiSystem::get().raycast({370, -300}), nullptr) << "the corner is no raycast target";
+  EXPECT_EQ(UiSystem::get().raycast({300, 400}), &b->gameObject());
+  EXPECT_EQ(UiSystem::get().raycast({0, 0}), nullptr);
+  tap({300, 400});
+  EXPECT_EQ(b->clickCount(), 1);
 }
 
 TEST_F(UiHitTest, BoundsAreInclusive) {
