@@ -1,0 +1,48 @@
+# What makes a build from scratch fast (README.md, "Builds"):
+#
+# - Unity builds: the sources of each library and test program are compiled in batches of
+#   FH_UNITY_BATCH files, one compiler run per batch. The library headers (the JSON library above
+#   all) are then parsed, instantiated and optimised once per batch instead of once per file.
+#   Every file still compiles on its own too (FH_UNITY_BUILD=OFF), which is quicker when editing
+#   one file again and again.
+# - A fast linker: lld or mold, when installed, links the two dozen programs that hold the whole
+#   game (the game, the tests, the benchmarks, the fuzz replays, the tools).
+# - Debug info: FH_DEBUG_INFO=lines (the default) keeps the line tables (every backtrace, sanitizer
+#   report and profile still names file:line and the inlined calls) but no variables or types;
+#   FH_DEBUG_INFO=full is the compiler's full -g for stepping through code in a debugger.
+
+option(FH_UNITY_BUILD "Compile the sources of each library and test program in batches" ON)
+set(FH_UNITY_BATCH 16 CACHE STRING "Source files per batch of a unity build")
+set(CMAKE_UNITY_BUILD ${FH_UNITY_BUILD})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${FH_UNITY_BATCH})
+
+set(FH_LINKER "auto" CACHE STRING "Linker: auto (lld, then mold, then the compiler's own), lld, mold or default")
+set_property(CACHE FH_LINKER PROPERTY STRINGS auto lld mold default)
+set(FH_LINKER_USED "default")
+if(FH_LINKER STREQUAL "auto")
+  foreach(candidate lld mold)
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -fuse-ld=${candidate} FH_HAVE_LINKER_${candidate})
+    if(FH_HAVE_LINKER_${candidate})
+      set(FH_LINKER_USED ${candidate})
+      break()
+    endif()
+  endforeach()
+elseif(NOT FH_LINKER STREQUAL "default")
+  set(FH_LINKER_USED ${FH_LINKER})
+endif()
+if(NOT FH_LINKER_USED STREQUAL "default")
+  add_link_options(-fuse-ld=${FH_LINKER_USED})
+endif()
+message(STATUS "Linker: ${FH_LINKER_USED}")
+
+set(FH_DEBUG_INFO "lines" CACHE STRING "Debug info of RelWithDebInfo and Debug builds: lines or full")
+set_property(CACHE FH_DEBUG_INFO PROPERTY STRINGS lines full)
+if(FH_DEBUG_INFO STREQUAL "lines")
+  foreach(config RELWITHDEBINFO DEBUG)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_CXX_FLAGS_${config} "${CMAKE_CXX_FLAGS_${config}}")
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" CMAKE_C_FLAGS_${config} "${CMAKE_C_FLAGS_${config}}")
+  endforeach()
+elseif(NOT FH_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "FH_DEBUG_INFO is lines or full, not ${FH_DEBUG_INFO}")
+endif()
