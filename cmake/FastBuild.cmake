@@ -15,6 +15,11 @@ option(FH_UNITY_BUILD "Compile the sources of each library and test program in b
 set(FH_UNITY_BATCH 16 CACHE STRING "Source files per batch of a unity build")
 set(CMAKE_UNITY_BUILD ${FH_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${FH_UNITY_BATCH})
+if(FH_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # A class that a .cpp completes with a file-local type is fine in that file; compiled as part
+  # of a batch the .cpp is an included file, and gcc would warn as if it were a header.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
 
 set(FH_LINKER "auto" CACHE STRING "Linker: auto (lld, then mold, then the compiler's own), lld, mold or default")
 set_property(CACHE FH_LINKER PROPERTY STRINGS auto lld mold default)
