@@ -1,7 +1,7 @@
 # What makes a build from scratch fast (README.md, "Builds"):
 #
-# - Unity builds: the sources of each library and test program are compiled in batches of
-#   FH_UNITY_BATCH files, one compiler run per batch. The library headers (the JSON library above
+# - Unity builds: the sources of each target (the libraries, the test programs, the tools) are
+#   compiled in batches of FH_UNITY_BATCH files, one compiler run per batch. The library headers (the JSON library above
 #   all) are then parsed, instantiated and optimised once per batch instead of once per file.
 #   Every file still compiles on its own too (FH_UNITY_BUILD=OFF), which is quicker when editing
 #   one file again and again.
@@ -11,7 +11,7 @@
 #   report and profile still names file:line and the inlined calls) but no variables or types;
 #   FH_DEBUG_INFO=full is the compiler's full -g for stepping through code in a debugger.
 
-option(FH_UNITY_BUILD "Compile the sources of each library and test program in batches" ON)
+option(FH_UNITY_BUILD "Compile the sources of each target in batches" ON)
 set(FH_UNITY_BATCH 16 CACHE STRING "Source files per batch of a unity build")
 set(CMAKE_UNITY_BUILD ${FH_UNITY_BUILD})
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${FH_UNITY_BATCH})
