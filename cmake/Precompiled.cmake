@@ -1,7 +1,8 @@
 # Precompiled headers: the heavy library headers nearly every file pulls in (the JSON library
 # through the component reflection, the logger through engine/core/log.h, the standard library)
-# are parsed once per target instead of once per file. fh_game and fh_app compile with the
-# engine's flags and reuse its precompiled header; the tests have their own (with GoogleTest).
+# are parsed once per target instead of once per file. fh_game, fh_app, the benchmarks and the
+# fuzz replays compile with the engine's flags and reuse its precompiled header; the test support
+# library has one with GoogleTest, which every test program reuses.
 option(FH_PRECOMPILED_HEADERS "Precompile the heavy library headers" ON)
 
 

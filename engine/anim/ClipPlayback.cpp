@@ -8,10 +8,6 @@
 
 namespace fh::detail {
 
-namespace {
-constexpr double kEps = kClipTimeEpsilon;
-}  // namespace
-
 void ClipCursor::start(std::shared_ptr<AnimationClip> c, double at) {
   clip = std::move(c);
   time = 0;
@@ -20,9 +16,9 @@ void ClipCursor::start(std::shared_ptr<AnimationClip> c, double at) {
   finished = false;
   if (!clip || at <= 0) return;
   double len = clip->length;
-  time = clip->loop && len > kEps ? std::fmod(at, len) : std::min(at, len);
+  time = clip->loop && len > kClipTimeEpsilon ? std::fmod(at, len) : std::min(at, len);
   // Events before the starting point are skipped; one exactly at it fires.
-  while (nextEvent < clip->events.size() && clip->events[nextEvent].time < time - kEps) ++nextEvent;
+  while (nextEvent < clip->events.size() && clip->events[nextEvent].time < time - kClipTimeEpsilon) ++nextEvent;
 }
 
 float ClipCursor::normalizedTime() const {

@@ -23,7 +23,7 @@ const std::set<std::string>& knownKeys() {
   return keys;
 }
 
-struct Builder {
+struct TemplateCopier {
   std::string file;
   std::vector<std::function<void()>> deferred;
   int depth = 0;
@@ -142,7 +142,7 @@ struct Builder {
         --depth;
         return nullptr;
       }
-      Builder inner;
+      TemplateCopier inner;
       inner.file = t->path;
       inner.depth = depth;
       obj = inner.build(t->root, nullptr, "");
@@ -325,7 +325,7 @@ Ref<GameObject> Prefab::instantiate(const std::string& path, GameObject* parent)
 }
 
 Ref<GameObject> Prefab::instantiate(const Template& t, GameObject* parent) {
-  Builder b;
+  TemplateCopier b;
   b.file = t.path;
   auto obj = b.build(t.root, nullptr, "");
   if (!obj) return nullptr;

@@ -7,7 +7,7 @@
 namespace fh {
 
 namespace {
-std::vector<Camera*>& registry() {
+std::vector<Camera*>& cameraRegistry() {
   static std::vector<Camera*> r;
   return r;
 }
@@ -75,15 +75,15 @@ Vec3 Camera::screenToWorldPoint(Vec3 s) const {
   return transform().position() + transform().rotation() * local;
 }
 
-void Camera::onEnabled() { registry().push_back(this); }
+void Camera::onEnabled() { cameraRegistry().push_back(this); }
 
 void Camera::onDisabled() {
-  auto& r = registry();
+  auto& r = cameraRegistry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
 std::vector<Camera*> Camera::allCameras() {
-  std::vector<Camera*> out = registry();
+  std::vector<Camera*> out = cameraRegistry();
   std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   return out;
 }

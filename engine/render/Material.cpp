@@ -14,7 +14,7 @@ namespace fh {
 
 namespace {
 
-const std::set<std::string>& knownKeys() {
+const std::set<std::string>& knownMaterialKeys() {
   static const std::set<std::string> k = {"color", "palette", "emission", "alpha", "transparent", "rimColor",
                                           "rim", "unlit", "additive", "comment"};
   return k;
@@ -55,7 +55,7 @@ bool fill(const nlohmann::json& j, Material& m, std::string& err) {
     return false;
   }
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (!knownKeys().count(it.key())) {
+    if (!knownMaterialKeys().count(it.key())) {
       err = "unknown key \"" + it.key() + "\"";
       return false;
     }
@@ -84,12 +84,12 @@ bool fill(const nlohmann::json& j, Material& m, std::string& err) {
 
 // Kept apart from the resource cache so that a broken file, which yields the placeholder, is
 // reported once and not on every renderer that names it.
-std::map<std::string, std::shared_ptr<Material>>& cache() {
+std::map<std::string, std::shared_ptr<Material>>& materialCache() {
   static std::map<std::string, std::shared_ptr<Material>> c;
   return c;
 }
 
-const bool registered = [] {
+const bool materialLoaderRegistered = [] {
   resources().registerLoader<Material>({".json"}, [](const std::filesystem::path&, const std::string& path) {
     auto text = resources().readText(path, {".json"});
     if (!text) return std::shared_ptr<Material>();
@@ -122,8 +122,8 @@ std::shared_ptr<Material> Material::parse(const std::string& text, const std::st
 }
 
 std::shared_ptr<Material> Material::load(const std::string& path) {
-  (void)registered;
-  auto& c = cache();
+  (void)materialLoaderRegistered;
+  auto& c = materialCache();
   if (auto it = c.find(path); it != c.end()) return it->second;
   auto m = resources().load<Material>(path);
   if (!m) {
@@ -134,7 +134,7 @@ std::shared_ptr<Material> Material::load(const std::string& path) {
   return m;
 }
 
-void Material::clearCache() { cache().clear(); }
+void Material::clearCache() { materialCache().clear(); }
 
 std::shared_ptr<Material> Material::placeholderMaterial() {
   static auto p = [] {

@@ -7,7 +7,7 @@
 namespace fh {
 
 namespace {
-std::vector<MeshRenderer*>& registry() {
+std::vector<MeshRenderer*>& meshRendererRegistry() {
   static std::vector<MeshRenderer*> r;
   return r;
 }
@@ -24,15 +24,15 @@ void MeshRenderer::reflect(Reflect<MeshRenderer>& r) {
       .handler("setMaterial", static_cast<void (MeshRenderer::*)(const std::string&)>(&MeshRenderer::setMaterial));
 }
 
-const std::vector<MeshRenderer*>& MeshRenderer::all() { return registry(); }
+const std::vector<MeshRenderer*>& MeshRenderer::all() { return meshRendererRegistry(); }
 
 void MeshRenderer::onEnabled() {
-  registry().push_back(this);
+  meshRendererRegistry().push_back(this);
   StaticBatch::rendererEnabled(*this);
 }
 
 void MeshRenderer::onDisabled() {
-  auto& r = registry();
+  auto& r = meshRendererRegistry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
   if (batch_) batch_->memberLeft(*this);
 }

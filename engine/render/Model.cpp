@@ -127,7 +127,7 @@ size_t countParts(const std::vector<ModelPart>& parts) {
   return n;
 }
 
-std::map<std::string, std::shared_ptr<ModelDef>>& cache() {
+std::map<std::string, std::shared_ptr<ModelDef>>& modelCache() {
   static std::map<std::string, std::shared_ptr<ModelDef>> c;
   return c;
 }
@@ -145,7 +145,7 @@ std::shared_ptr<ModelDef> brokenModel(const std::string& file) {
   return m;
 }
 
-const bool registered = [] {
+const bool modelLoaderRegistered = [] {
   resources().registerLoader<ModelDef>({".json"}, [](const std::filesystem::path&, const std::string& path) {
     auto text = resources().readText(path, {".json"});
     if (!text) return std::shared_ptr<ModelDef>();
@@ -200,8 +200,8 @@ std::shared_ptr<ModelDef> ModelDef::parse(const std::string& text, const std::st
 }
 
 std::shared_ptr<ModelDef> ModelDef::load(const std::string& path) {
-  (void)registered;
-  auto& c = cache();
+  (void)modelLoaderRegistered;
+  auto& c = modelCache();
   if (auto it = c.find(path); it != c.end()) return it->second;
   auto m = resources().load<ModelDef>(path);
   if (!m) m = brokenModel(path);  // missing: the resource layer has logged it
@@ -209,7 +209,7 @@ std::shared_ptr<ModelDef> ModelDef::load(const std::string& path) {
   return m;
 }
 
-void ModelDef::clearCache() { cache().clear(); }
+void ModelDef::clearCache() { modelCache().clear(); }
 
 void ModelDef::build(GameObject& parent) const {
   for (auto& p : parts) {

@@ -11,7 +11,7 @@
 namespace fh {
 
 namespace {
-std::vector<ParticleSystem*>& registry() {
+std::vector<ParticleSystem*>& particleSystemRegistry() {
   static std::vector<ParticleSystem*> r;
   return r;
 }
@@ -73,7 +73,7 @@ void ParticleSystem::reflect(Reflect<ParticleSystem>& r) {
       .handler("clear", &ParticleSystem::clear);
 }
 
-const std::vector<ParticleSystem*>& ParticleSystem::all() { return registry(); }
+const std::vector<ParticleSystem*>& ParticleSystem::all() { return particleSystemRegistry(); }
 void ParticleSystem::clearPresetCache() { presets().clear(); }
 
 int ParticleSystem::spriteIndex() const {
@@ -142,9 +142,9 @@ void ParticleSystem::onCreated() {
   if (playOnAwake) play();
 }
 
-void ParticleSystem::onEnabled() { registry().push_back(this); }
-void ParticleSystem::onDisabled() { eraseFrom(registry(), this); }
-void ParticleSystem::onDestroyed() { eraseFrom(registry(), this); }
+void ParticleSystem::onEnabled() { particleSystemRegistry().push_back(this); }
+void ParticleSystem::onDisabled() { eraseFrom(particleSystemRegistry(), this); }
+void ParticleSystem::onDestroyed() { eraseFrom(particleSystemRegistry(), this); }
 
 void ParticleSystem::play() {
   if (!emitting_) {

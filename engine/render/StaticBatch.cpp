@@ -10,7 +10,7 @@ namespace fh {
 
 namespace {
 
-std::vector<StaticBatch*>& registry() {
+std::vector<StaticBatch*>& staticBatchRegistry() {
   static std::vector<StaticBatch*> r;
   return r;
 }
@@ -33,7 +33,7 @@ bool sameMatrix(const Mat4& a, const Mat4& b) {
 StaticBatch* batchAbove(const GameObject& obj) {
   StaticBatch* best = nullptr;
   int bestDepth = -1;
-  for (StaticBatch* b : registry()) {
+  for (StaticBatch* b : staticBatchRegistry()) {
     int depth = 0;
     for (const GameObject* o = &obj; o; o = o->parent(), ++depth)
       if (o == &b->gameObject()) {
@@ -52,16 +52,16 @@ void StaticBatch::reflect(Reflect<StaticBatch>& r) {
   r.readable("memberCount", [](const StaticBatch& b) { return static_cast<int>(b.members_.size()); });
 }
 
-const std::vector<StaticBatch*>& StaticBatch::all() { return registry(); }
+const std::vector<StaticBatch*>& StaticBatch::all() { return staticBatchRegistry(); }
 
 void StaticBatch::onEnabled() {
   if (!serial_) serial_ = g_nextSerial++;
-  registry().push_back(this);
+  staticBatchRegistry().push_back(this);
   dirty_ = true;
 }
 
 void StaticBatch::onDisabled() {
-  auto& r = registry();
+  auto& r = staticBatchRegistry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
   release();
   vertices_.clear();
@@ -79,18 +79,18 @@ void StaticBatch::release() {
 }
 
 void StaticBatch::rendererEnabled(MeshRenderer& r) {
-  if (registry().empty()) return;
+  if (staticBatchRegistry().empty()) return;
   if (StaticBatch* b = batchAbove(r.gameObject())) b->dirty_ = true;
 }
 
 void StaticBatch::rendererDestroyed(MeshRenderer& r) {
-  for (StaticBatch* b : registry()) b->moved_.erase(std::remove(b->moved_.begin(), b->moved_.end(), &r), b->moved_.end());
+  for (StaticBatch* b : staticBatchRegistry()) b->moved_.erase(std::remove(b->moved_.begin(), b->moved_.end(), &r), b->moved_.end());
 }
 
 void StaticBatch::materialChanged(MeshRenderer& r) {
   // A renderer dresses the parts below it that name no material: any batch above or below it may
   // hold pieces whose colour changed.
-  for (StaticBatch* b : registry())
+  for (StaticBatch* b : staticBatchRegistry())
     if (r.gameObject().isDescendantOf(&b->gameObject()) || &r.gameObject() == &b->gameObject() ||
         b->gameObject().isDescendantOf(&r.gameObject()))
       b->dirty_ = true;

@@ -11,7 +11,7 @@ namespace fh {
 FH_REGISTER_COMPONENT(Canvas)
 
 namespace {
-std::vector<Canvas*>& registry() {
+std::vector<Canvas*>& canvasRegistry() {
   static std::vector<Canvas*> r;
   return r;
 }
@@ -27,7 +27,7 @@ void Canvas::onCreated() {
 }
 
 void Canvas::onEnabled() {
-  auto& r = registry();
+  auto& r = canvasRegistry();
   if (std::find(r.begin(), r.end(), this) == r.end()) {
     serial_ = ++g_serial;
     r.push_back(this);
@@ -35,12 +35,12 @@ void Canvas::onEnabled() {
 }
 
 void Canvas::onDisabled() {
-  auto& r = registry();
+  auto& r = canvasRegistry();
   r.erase(std::remove(r.begin(), r.end(), this), r.end());
 }
 
 std::vector<Canvas*> Canvas::all() {
-  std::vector<Canvas*> out = registry();
+  std::vector<Canvas*> out = canvasRegistry();
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) {
     if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
     return a->serial_ < b->serial_;

@@ -266,7 +266,7 @@ void applyRect(GameObject& obj, const nlohmann::json& j, FieldContext& ctx) {
   }
 }
 
-[[maybe_unused]] const bool registered = (Prefab::registerNodeKey("rect", applyRect), true);
+[[maybe_unused]] const bool rectKeyRegistered = (Prefab::registerNodeKey("rect", applyRect), true);
 
 }  // namespace
 

@@ -23,7 +23,7 @@ void BloodBar::reflect(fh::Reflect<BloodBar>& r) {
 
 namespace {
 
-fh::Color rgb255(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1}; }
+fh::Color fromRgb255(int r, int g, int b) { return {r / 255.0f, g / 255.0f, b / 255.0f, 1}; }
 
 fh::RectTransform* rectOf(fh::Image* img) { return img ? img->gameObject().getComponent<fh::RectTransform>() : nullptr; }
 
@@ -31,13 +31,13 @@ fh::RectTransform* rectOf(fh::Image* img) { return img ? img->gameObject().getCo
 
 void BloodBar::init(bool isEnemy) {
   if (fh::RectTransform* rt = rectOf(img_blood.get())) progressSize = rt->size();
-  if (img_blood) img_blood->setColor(isEnemy ? rgb255(230, 40, 50) : rgb255(40, 230, 50));
+  if (img_blood) img_blood->setColor(isEnemy ? fromRgb255(230, 40, 50) : fromRgb255(40, 230, 50));
   scale = isEnemy ? 1.2f : 1.4f;
   gameObject().transform().setLocalScale(scale);
 }
 
 void BloodBar::setIsTeam() {
-  if (img_blood) img_blood->setColor(rgb255(0, 203, 204));
+  if (img_blood) img_blood->setColor(fromRgb255(0, 203, 204));
 }
 
 void BloodBar::setHpProgress(int cur, int all) {

@@ -7,14 +7,6 @@
 
 FH_REGISTER_COMPONENT(GameExitLayer)
 
-namespace {
-
-void playClick() {
-  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/click_main_tab");
-}
-
-}  // namespace
-
 void GameExitLayer::reflect(fh::Reflect<GameExitLayer>& r) {
   r.handler("onClickCancel", &GameExitLayer::onClickCancel).handler("onClickExit", &GameExitLayer::onClickExit);
 }
@@ -22,7 +14,7 @@ void GameExitLayer::reflect(fh::Reflect<GameExitLayer>& r) {
 void GameExitLayer::onClickCancel() {
   if (isClosing_) return;
   isClosing_ = true;
-  playClick();
+  AudioScript::playClick();
   fh::Ref<GameExitLayer> self = ref<GameExitLayer>();
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
     GameExitLayer* l = self.get();
@@ -35,7 +27,7 @@ void GameExitLayer::onClickCancel() {
 void GameExitLayer::onClickExit() {
   if (isClosing_) return;
   isClosing_ = true;
-  playClick();
+  AudioScript::playClick();
   fh::Ref<GameExitLayer> self = ref<GameExitLayer>();
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
     if (GameExitLayer* l = self.get()) {

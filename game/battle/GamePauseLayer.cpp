@@ -33,7 +33,7 @@ void GamePauseLayer::reflect(fh::Reflect<GamePauseLayer>& r) {
 void GamePauseLayer::onClickClose() {
   if (isClosing_) return;
   isClosing_ = true;
-  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/click_main_tab");
+  AudioScript::playClick();
   fh::Ref<fh::GameObject> self = gameObject().ref();
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
     RockerScript::release(self.get());

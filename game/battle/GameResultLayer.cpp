@@ -90,7 +90,7 @@ void GameResultLayer::onClickClose() {
   // A second tap while the panel shrinks would bring the menu up twice.
   if (isClosing) return;
   isClosing = true;
-  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/click_main_tab");
+  AudioScript::playClick();
   fh::Ref<fh::GameObject> self = gameObject().ref();
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
     fh::GameObject::destroy(self);

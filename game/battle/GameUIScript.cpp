@@ -191,17 +191,17 @@ void GameUIScript::setTouchBlockIsShow(bool isShow) {
 }
 
 void GameUIScript::onClickBack() {
-  AudioScript::getAudioScript()->playSound("Audios/click_main_tab");
+  AudioScript::playClick();
   LayerManager::showLayer(LayerManager::Layer::GameExitLayer, true, false);
 }
 
 void GameUIScript::onClickPause() {
-  AudioScript::getAudioScript()->playSound("Audios/click_main_tab");
+  AudioScript::playClick();
   LayerManager::showLayer(LayerManager::Layer::GamePauseLayer, false, false);
 }
 
 void GameUIScript::onClickSet() {
-  AudioScript::getAudioScript()->playSound("Audios/click_main_tab");
+  AudioScript::playClick();
   LayerManager::showLayer(LayerManager::Layer::SetLayer, true, false);
 }
 

@@ -10,20 +10,12 @@
 
 FH_REGISTER_COMPONENT(ReliveLayer)
 
-namespace {
-
-void playClick() {
-  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/click_main_tab");
-}
-
-}  // namespace
-
 void ReliveLayer::reflect(fh::Reflect<ReliveLayer>& r) {
   r.handler("onClickYes", &ReliveLayer::onClickYes).handler("onClickNo", &ReliveLayer::onClickNo);
 }
 
 void ReliveLayer::onClickYes() {
-  playClick();
+  AudioScript::playClick();
   fh::Ref<fh::GameObject> self = gameObject().ref();
   const bool shown = AdUtil::showVideoAd(
       &gameObject(),
@@ -41,7 +33,7 @@ void ReliveLayer::onClickYes() {
 }
 
 void ReliveLayer::onClickNo() {
-  playClick();
+  AudioScript::playClick();
   fh::Ref<fh::GameObject> self = gameObject().ref();
   LayerManager::layerCloseAni(gameObject().findChild("bg"), [self] {
     RockerScript::release(self.get());

@@ -40,6 +40,11 @@ public:
   void playMusicByAssets(const std::string& audioPath, bool isLoop);  // does nothing
   void playSound(const std::string& audioPath);
   void playSound_btn();
+  // The click of the menus' and dialogs' buttons, through the service.
+  static constexpr const char* kClickSound = "Audios/click_main_tab";
+  static void playClick() {
+    if (AudioScript* audio = getInstance()) audio->playSound(kClickSound);
+  }
 
   float getMusicVolume() const { return m_musicVolume; }
   void setMusicVolume(float volume);

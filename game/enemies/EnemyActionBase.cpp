@@ -34,7 +34,7 @@ fh::GameObject* nearestHero(const fh::GameObject& from) {
   return CommonUtil::minDistance(&from, *heroes);
 }
 
-fh::Vec3 hitPointOf(const fh::GameObject& target) {
+fh::Vec3 targetHitPoint(const fh::GameObject& target) {
   const fh::GameObject* p = target.findChild("hitPoint");
   return (p ? p : &target)->transform().position();
 }
@@ -91,7 +91,7 @@ void EnemyActionBase::onDamageEnd() {
     // The counter-attack.
     model->startFollowHero(hero);
     model->isAttacking = true;
-    model->curAtkTargetPos = hitPointOf(*hero);
+    model->curAtkTargetPos = targetHitPoint(*hero);
     attack();
   } else if (a) {
     a->play("idle");

@@ -15,7 +15,7 @@ namespace {
 fh::Animator* animatorOf(EnemyActionBase& a) {
   return a.animator ? a.animator.get() : a.gameObject().getComponent<fh::Animator>();
 }
-EnemyScript* modelOf(EnemyActionBase& a) {
+EnemyScript* fireBossModel(EnemyActionBase& a) {
   return a.enemyScript ? a.enemyScript.get() : a.gameObject().getComponent<EnemyScript>();
 }
 
@@ -45,7 +45,7 @@ void EnemyActionFireBoss::onSkill() {
   if (fh::Animator* a = animatorOf(*this)) a->setSpeed(0.1f);
   fh::Ref<fh::GameObject> zone = fh::Prefab::instantiate("Prefabs/Game/FireBossSkill", &gameObject());
   if (!zone) return;  // missing template: logged by the loader
-  if (auto* fire = zone->getComponent<FireBossSkillScript>()) fire->init(modelOf(*this));
+  if (auto* fire = zone->getComponent<FireBossSkillScript>()) fire->init(fireBossModel(*this));
   list_skillObj.push_back(zone);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/common/AtlasUtil.h"
+#include "game/common/AudioScript.h"
 #include "game/common/CommonUtil.h"
 #include "game/data/LanguageManager.h"
 #include "game/data/HeroConfigEntity.h"
@@ -40,7 +41,6 @@ using progression::setText;
 
 namespace {
 
-constexpr const char* kClickSound = "Audios/click_main_tab";
 constexpr int kMaxPoints = 10;
 constexpr int kResetPrice = 100;  // diamonds
 constexpr int kHeroCount = 4;     // hero ids run 1 to 4 when switching
@@ -381,7 +381,7 @@ void HeroLayer::onClickAddPoint(int type) {
 }
 
 void HeroLayer::onClickXiDian() {
-  playSound(kClickSound);
+  AudioScript::playClick();
   fh::GameObject* dialog = panel_dialog.get();
   if (!dialog) return;
   dialogClosing_ = false;
@@ -394,7 +394,7 @@ void HeroLayer::onClickXiDian() {
 }
 
 void HeroLayer::onClickSureXiDian() {
-  playSound(kClickSound);
+  AudioScript::playClick();
   UserData* user = UserData::getInstance();
   if (user->getMaterial(MaterialType::Diamond) < kResetPrice) {
     const MaterialData* diamond = MaterialEntity::getInstance()->getDataById(static_cast<int>(MaterialType::Diamond));
@@ -414,7 +414,7 @@ void HeroLayer::onClickSureXiDian() {
 bool HeroLayer::isResetDialogShown() const { return !dialogClosing_ && CommonUtil::isShown(panel_dialog.get()); }
 
 void HeroLayer::onClickCloseXiDianDialog() {
-  playSound(kClickSound);
+  AudioScript::playClick();
   fh::GameObject* dialog = panel_dialog.get();
   if (!dialog || dialogClosing_) return;
   fh::GameObject* bg = dialog->findChild("bg");
@@ -501,7 +501,7 @@ void HeroLayer::loadGear(const GearKind& kind, int heroId) {
 }
 
 void HeroLayer::buyGear(const GearKind& kind, fh::GameObject* item, int gearId, MaterialAmount price) {
-  playSound(kClickSound);
+  AudioScript::playClick();
   UserData* user = UserData::getInstance();
   if (user->getMaterial(price.id) < price.count) {
     progression::toastNotEnough(price.id);

@@ -54,7 +54,7 @@ void GuideTalkLayer::showTalk() {
   if (talkList.empty()) {
     if (isFinished) return;
     isFinished = true;
-    if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/click_main_tab");
+    AudioScript::playClick();
     std::function<void()> done = std::move(action);
     action = nullptr;
     close();

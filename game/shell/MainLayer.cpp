@@ -42,13 +42,12 @@ FH_REGISTER_COMPONENT(MainLayer)
 
 namespace {
 
-constexpr const char* kClickSound = "Audios/click_main_tab";
 // The chosen tab's label colour, (134, 96, 67) in 8-bit channels.
 const fh::Color kCurTabTextColor{134.0f / 255.0f, 96.0f / 255.0f, 67.0f / 255.0f, 1.0f};
 constexpr float kTabIconTime = 0.19444445f;
 constexpr int kMapCount = 5;  // the stage strip holds map1..map5
 
-void playSound(const char* path) {
+void playMenuSound(const char* path) {
   if (AudioScript* audio = AudioScript::getInstance()) audio->playSound(path);
 }
 
@@ -185,7 +184,7 @@ std::string MainLayer::longNumToStr(int num) {
 }
 
 void MainLayer::onClickShowExpInfoPanel() {
-  playSound(kClickSound);
+  AudioScript::playClick();
   fh::GameObject* panel = expInfoPanel.get();
   if (!panel) return;
   panel->transform().setLocalScale(1.0f);
@@ -509,7 +508,7 @@ bool MainLayer::showPage(BottomTab tab, LayerManager::Layer page, bool pageShown
                          fh::Vec3 cameraRot, float duration) {
   canRotateHeroArea = false;
   if (isChangeTabing || pageShown) return false;
-  playSound(kClickSound);
+  AudioScript::playClick();
   moveCamera(cameraPos, cameraRot, duration);
   clickTab(tab);
   LayerManager::closeAllLayer();
@@ -540,7 +539,7 @@ void MainLayer::onClickRank() {
 void MainLayer::onClickMain() {
   canRotateHeroArea = true;
   if (isChangeTabing) return;
-  playSound("Audios/clickBattle");
+  playMenuSound("Audios/clickBattle");
   moveCamera({0, 1, -6}, {5, 0, 0}, 0.5f);
   clickTab(BottomTab::Main);
   LayerManager::closeAllLayer();
@@ -550,7 +549,7 @@ void MainLayer::onClickMain() {
 
 void MainLayer::onClickStartGame() {
   canRotateHeroArea = false;
-  playSound(kClickSound);
+  AudioScript::playClick();
   if (ChoiceModeLayer::s_instance) return;  // already open (the tutorial's finger taps it too)
   LayerManager::showLayer(LayerManager::Layer::ChoiceModeLayer, true, false);
 }
@@ -558,7 +557,7 @@ void MainLayer::onClickStartGame() {
 void MainLayer::onClickSet() {
   canRotateHeroArea = false;
   if (SetLayer::s_instance) return;
-  playSound(kClickSound);
+  AudioScript::playClick();
   LayerManager::showLayer(LayerManager::Layer::SetLayer, true, false);
 }
 
@@ -566,7 +565,7 @@ void MainLayer::onClickMap() {
   canRotateHeroArea = false;
   if (isChangeMaping) return;
   LayerManager::closeAllLayer();
-  playSound(kClickSound);
+  AudioScript::playClick();
   LayerManager::showLayer(LayerManager::Layer::ChoiceMapLayer, true, false);
 }
 
@@ -672,7 +671,7 @@ void MainLayer::runSecondEnterGuide() {
 }
 
 void MainLayer::enterGame(GameMode mode) {
-  playSound("Audios/battle_begin");
+  playMenuSound("Audios/battle_begin");
   if (mode == GameMode::Double) {
     // The battle is built when the server has found the other player (onNetEvent).
     MatchLayer::requestMatch();

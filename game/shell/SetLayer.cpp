@@ -23,14 +23,9 @@ FH_REGISTER_COMPONENT(SetLayer)
 
 namespace {
 
-constexpr const char* kClickSound = "Audios/click_main_tab";
 constexpr const char* kMenuMusic = "Audios/bgm/main_bgm";
 // The menu starts the same music at 0.7; switched back on here it comes in quieter.
 constexpr float kMusicOnVolume = 0.3f;
-
-void playClick() {
-  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound(kClickSound);
-}
 
 // A label lit (alpha 1) or dimmed (alpha 100/255), white in both cases.
 void setLit(fh::GameObject* label, bool lit) {
@@ -132,7 +127,7 @@ void SetLayer::refreshKaiGuanUI() {
 }
 
 void SetLayer::onClickMusic() {
-  playClick();
+  AudioScript::playClick();
   UserData* user = UserData::getInstance();
   AudioScript* audio = AudioScript::getInstance();
   if (user->getIsOpenMusic()) {
@@ -162,7 +157,7 @@ void SetLayer::onClickSound() {
   } else {
     user->setIsOpenSound(true);
     if (audio) audio->isOpenSound = true;
-    playClick();
+    AudioScript::playClick();
   }
   refreshKaiGuanUI();
 }
@@ -170,12 +165,12 @@ void SetLayer::onClickSound() {
 void SetLayer::onClickVibrate() {
   UserData* user = UserData::getInstance();
   user->setIsOpenVibrate(!user->getIsOpenVibrate());
-  playClick();
+  AudioScript::playClick();
   refreshKaiGuanUI();
 }
 
 void SetLayer::onClickGraphicLevel(int level) {
-  playClick();
+  AudioScript::playClick();
   QualityManager::setLevel(level);
   if (level < 1 || level > 3) return;
   fh::GameObject* button = btn_graphicLevel.get();
@@ -185,7 +180,7 @@ void SetLayer::onClickGraphicLevel(int level) {
 }
 
 void SetLayer::onClickFpsLevel(int level) {
-  playClick();
+  AudioScript::playClick();
   UserData::getInstance()->setFpsLevel(level);
   if (level != 1 && level != 2) return;
   if (fh::Engine::exists()) fh::Engine::current().setTargetFrameRate(level == 1 ? 30 : 60);
@@ -197,7 +192,7 @@ void SetLayer::onClickFpsLevel(int level) {
 }
 
 void SetLayer::onClickLanguage() {
-  playClick();
+  AudioScript::playClick();
   fh::GameObject* list = language_list.get();
   if (!list) return;
   // Shown when its x scale is 0, hidden otherwise.
@@ -205,7 +200,7 @@ void SetLayer::onClickLanguage() {
 }
 
 void SetLayer::onClickLanguageItem(int id) {
-  playClick();
+  AudioScript::playClick();
   CommonUtil::setShown(language_list.get(), false);
   showCurLanguage(id);
   // Only a different language is stored; the switch redraws every keyed text that is shown.
@@ -213,7 +208,7 @@ void SetLayer::onClickLanguageItem(int id) {
 }
 
 void SetLayer::onClickChangeName() {
-  playClick();
+  AudioScript::playClick();
   const std::string name = text_name ? text_name->getText() : std::string();
   if (name.empty()) {
     ToastScript::show(LanguageManager::getValueByKey("inputName"));
@@ -225,7 +220,7 @@ void SetLayer::onClickChangeName() {
 }
 
 void SetLayer::onClickGiftKey() {
-  playClick();
+  AudioScript::playClick();
   const std::string code = text_giftKey ? text_giftKey->getText() : std::string();
   if (code.empty()) {
     ToastScript::show("请输入礼包码");
@@ -252,7 +247,7 @@ void SetLayer::onClickClose() {
   if (MainLayer* menu = MainLayer::s_instance.get()) menu->canRotateHeroArea = true;
   if (isClosing_) return;
   isClosing_ = true;
-  playClick();
+  AudioScript::playClick();
   fh::Ref<fh::GameObject> self = gameObject().ref();
   fh::GameObject* bg = gameObject().findChild("bg");
   if (!bg) {

@@ -33,6 +33,13 @@
 
 namespace fh::test {
 
+// A platform that counts the vibrations the game asks of it.
+class CountingPlatform : public PlatformUtil {
+public:
+  int vibrations = 0;
+  void vibrate() override { ++vibrations; }
+};
+
 inline void resetGameState() {
   EnemyManager::removeAllEnemy();
   GameScript::s_instance = {};

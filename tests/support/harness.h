@@ -15,6 +15,8 @@ namespace fh::test {
 
 // The whole content of a file, byte for byte ("" when it cannot be read).
 std::string readFile(const std::filesystem::path& file);
+// Replaces a file's content with bytes.
+void writeFile(const std::filesystem::path& file, const std::string& bytes);
 
 // A fresh, empty folder removed again when the object goes away.
 class TempDir {

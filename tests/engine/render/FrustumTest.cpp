@@ -11,7 +11,7 @@ fh::Frustum cameraFrustum() {
   return fh::Frustum(fh::Mat4::perspective(60, 1, 0.3f, 100) * view);
 }
 
-struct Case {
+struct FrustumCase {
   const char* what;
   fh::Vec3 centre;
   float radius;
@@ -20,7 +20,7 @@ struct Case {
 
 TEST(Frustum, SeesWhatIsInViewAndSkipsWhatLiesWhollyOutside) {
   const fh::Frustum f = cameraFrustum();
-  const Case cases[] = {
+  const FrustumCase cases[] = {
       {"straight ahead", {0, 0, 10}, 0.5f, true},
       {"behind the camera", {0, 0, -5}, 1, false},
       {"behind, but reaching past the near plane", {0, 0, -0.5f}, 1, true},
@@ -30,7 +30,7 @@ TEST(Frustum, SeesWhatIsInViewAndSkipsWhatLiesWhollyOutside) {
       {"above the view", {0, 20, 10}, 1, false},
       {"below the view", {0, -20, 10}, 1, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(f.seesSphere(c.centre, c.radius), c.seen) << c.what;
+  for (const FrustumCase& c : cases) EXPECT_EQ(f.seesSphere(c.centre, c.radius), c.seen) << c.what;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ void expectNear(Vec3 a, Vec3 b, const char* what) {
   EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
 }
 
-struct Case {
+struct MeshCase {
   const char* json;
   size_t triangles;
   Vec3 min, max;
@@ -28,7 +28,7 @@ struct Case {
 }  // namespace
 
 TEST(MeshPrimitives, TrianglesNormalsAndBounds) {
-  const Case cases[] = {
+  const MeshCase cases[] = {
       {R"({"primitive": "box", "size": [2, 1, 4]})", 12, {-1, -0.5f, -2}, {1, 0.5f, 2}, true},
       {R"({"primitive": "wedge", "size": [1, 2, 3]})", 8, {-0.5f, -1, -1.5f}, {0.5f, 1, 1.5f}, true},
       {R"({"primitive": "plane", "size": [4, 6]})", 2, {-2, 0, -3}, {2, 0, 3}, false},
@@ -39,7 +39,7 @@ TEST(MeshPrimitives, TrianglesNormalsAndBounds) {
       {R"({"primitive": "capsule", "radius": 0.5, "height": 3, "segments": 8, "rings": 2})", 8 * (1 + 2 + 2 + 2 + 1), {-0.5f, -1.5f, -0.5f}, {0.5f, 1.5f, 0.5f}, true},
       {R"({"primitive": "torus", "radius": 1, "tube": 0.25, "segments": 8, "rings": 4})", 8 * 4 * 2, {-1.25f, -0.25f, -1.25f}, {1.25f, 0.25f, 1.25f}, true},
   };
-  for (const Case& c : cases) {
+  for (const MeshCase& c : cases) {
     SCOPED_TRACE(c.json);
     PrimitiveSpec s = spec(c.json);
     MeshData m = buildPrimitive(s);

@@ -19,17 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using fh::test::readFile;
 using fh::test::TempDir;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using fh::test::writeFile;
 
 mode_t modeOf(const fs::path& p) {
   struct stat st {};

@@ -23,17 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using fh::test::readFile;
 using fh::test::TempDir;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using fh::test::writeFile;
 
 // Runs SQL on a file behind the store's back (to build odd files or inspect what it wrote).
 void rawExec(const fs::path& file, const std::string& sql) {
@@ -47,7 +39,7 @@ void rawExec(const fs::path& file, const std::string& sql) {
   ASSERT_EQ(rc, SQLITE_OK) << msg;
 }
 
-std::vector<fs::path> asideFiles(const fs::path& dir) {
+std::vector<fs::path> corruptCopiesIn(const fs::path& dir) {
   std::vector<fs::path> out;
   for (auto& e : fs::directory_iterator(dir))
     if (e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0) out.push_back(e.path());
@@ -258,7 +250,7 @@ TEST(KeyValueStoreOpen, AnEmptyFileIsANewStoreNotACorruptOne) {
   KeyValueStore store(dir.path());
   EXPECT_TRUE(store.isPersistent());
   EXPECT_TRUE(store.movedAsidePath().empty());
-  EXPECT_TRUE(asideFiles(dir.path()).empty());
+  EXPECT_TRUE(corruptCopiesIn(dir.path()).empty());
   EXPECT_TRUE(store.setInt("k", 1));
 }
 
@@ -280,7 +272,7 @@ TEST_P(KeyValueStoreBadFileTest, IsMovedAsideKeptAndTheStoreStartsEmpty) {
   LogCapture cap;
   KeyValueStore store(dir.path());
 
-  auto aside = asideFiles(dir.path());
+  auto aside = corruptCopiesIn(dir.path());
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(store.movedAsidePath(), aside[0]);
   EXPECT_EQ(readFile(aside[0]), original) << "the old file is kept byte for byte";
@@ -294,7 +286,7 @@ TEST_P(KeyValueStoreBadFileTest, IsMovedAsideKeptAndTheStoreStartsEmpty) {
   store.close();
   KeyValueStore again(dir.path());
   EXPECT_EQ(again.getInt("curUseHeroId", 1), 3);
-  EXPECT_EQ(asideFiles(dir.path()).size(), 1u);
+  EXPECT_EQ(corruptCopiesIn(dir.path()).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -365,7 +357,7 @@ TEST(KeyValueStoreOpen, ASecondBadFileInTheSameSecondGetsItsOwnName) {
   first.close();
   writeFile(file, "second bad file, long enough to be read");
   KeyValueStore second(dir.path());
-  auto aside = asideFiles(dir.path());
+  auto aside = corruptCopiesIn(dir.path());
   ASSERT_EQ(aside.size(), 2u);
   EXPECT_NE(first.movedAsidePath(), second.movedAsidePath());
   EXPECT_EQ(readFile(first.movedAsidePath()), "first bad file, long enough to be read");
@@ -395,7 +387,7 @@ TEST(KeyValueStoreOpen, AHealthyFileLockedByAnotherProgramIsLeftAlone) {
   sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(holder);
 
-  EXPECT_TRUE(asideFiles(dir.path()).empty());
+  EXPECT_TRUE(corruptCopiesIn(dir.path()).empty());
   KeyValueStore later(dir.path());
   EXPECT_EQ(later.getInt("userExp", 0), 5);
 }

@@ -30,12 +30,12 @@ namespace fs = std::filesystem;
 using fh::test::readFile;
 using fh::test::TempDir;
 
-unsigned modeOf(const fs::path& p) {
+unsigned permissionsOf(const fs::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 
-std::vector<fs::path> asideFiles(const fs::path& dir) {
+std::vector<fs::path> corruptCopiesAside(const fs::path& dir) {
   std::vector<fs::path> out;
   for (auto& e : fs::directory_iterator(dir))
     if (e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0) out.push_back(e.path());
@@ -61,7 +61,7 @@ TEST(SaveAccess, ASecondCopyReadsTheSaveAndWritesNothing) {
     EXPECT_EQ(second.getInt("userExp", 0), 999);
   }
   EXPECT_TRUE(readFile(dir.path() / KeyValueStore::kFileName) == before) << "the second copy wrote nothing";
-  EXPECT_TRUE(asideFiles(dir.path()).empty());
+  EXPECT_TRUE(corruptCopiesAside(dir.path()).empty());
   first.quit();
   // The lock went with the process: the next start writes again.
   KeyValueStore next(dir.path());
@@ -169,7 +169,7 @@ TEST_P(SaveAccessTest, AHealthySaveThatCannotBeWrittenIsReadAndLeftAlone) {
           check(store.setInt("userExp", 1) && store.getInt("userExp", 0) == 1, "the run plays on");
           check(!log.contains("not a readable database") && !log.contains("moved it"), "not called unreadable");
         }
-        check(asideFiles(dir.path()).empty(), "nothing moved aside");
+        check(corruptCopiesAside(dir.path()).empty(), "nothing moved aside");
         check(readFile(dir.path() / "prefs.sqlite") == before, "the file untouched");
         std::fflush(stderr);
         std::_Exit(ok ? 0 : 1);
@@ -190,19 +190,19 @@ TEST(SaveAccess, TheFolderAndTheSaveAreOwnerOnlyWhateverTheUmask) {
   {
     KeyValueStore store(dir);
     store.setInt("k", 1);
-    EXPECT_EQ(modeOf(dir), 0700u);
-    for (const char* f : {"prefs.sqlite", "prefs.sqlite-wal", "prefs.sqlite-shm"}) EXPECT_EQ(modeOf(dir / f), 0600u) << f;
+    EXPECT_EQ(permissionsOf(dir), 0700u);
+    for (const char* f : {"prefs.sqlite", "prefs.sqlite-wal", "prefs.sqlite-shm"}) EXPECT_EQ(permissionsOf(dir / f), 0600u) << f;
   }
   // A save left readable by others is narrowed; a bad one is kept owner-only.
   ::chmod((dir / "prefs.sqlite").c_str(), 0644);
   { KeyValueStore again(dir); }
-  EXPECT_EQ(modeOf(dir / "prefs.sqlite"), 0600u);
+  EXPECT_EQ(permissionsOf(dir / "prefs.sqlite"), 0600u);
   std::ofstream(dir / "prefs.sqlite", std::ios::trunc) << "garbage garbage garbage garbage";
   ::chmod((dir / "prefs.sqlite").c_str(), 0666);
   KeyValueStore fresh(dir);
   ASSERT_FALSE(fresh.movedAsidePath().empty());
-  EXPECT_EQ(modeOf(fresh.movedAsidePath()), 0600u);
-  EXPECT_EQ(modeOf(dir / "prefs.sqlite"), 0600u);
+  EXPECT_EQ(permissionsOf(fresh.movedAsidePath()), 0600u);
+  EXPECT_EQ(permissionsOf(dir / "prefs.sqlite"), 0600u);
   ::umask(old);
 }
 

@@ -14,13 +14,6 @@
 namespace fh::test {
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // The characters of every double-quoted text (quotes paired within a line) that holds a Han character.
 std::set<char32_t> quotedChineseChars(const std::string& text) {
   std::set<char32_t> out;

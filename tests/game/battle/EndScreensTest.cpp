@@ -37,8 +37,6 @@
 
 namespace {
 
-void resetState() { fh::test::resetGameState(); }
-
 std::string textAt(fh::GameObject* root, const std::string& path) {
   fh::GameObject* o = root ? root->findChild(path) : nullptr;
   fh::Text* t = o ? o->getComponent<fh::Text>() : nullptr;
@@ -51,7 +49,7 @@ protected:
     world_ = std::make_unique<fh::test::TestWorld>();
     const std::string screens = FH_TEST_RESOURCES_DIR "/Battle/Screens";
     fh::resources().setRoots({screens, FH_TEST_RESOURCES_DIR, FH_RESOURCES_DIR, FH_GENERATED_DIR});
-    resetState();
+    fh::test::resetGameState();
 
     fh::GameObject* normal = nullptr;
     fh::GameObject* high = nullptr;
@@ -77,7 +75,7 @@ protected:
     ASSERT_FALSE(mainWorld_->activeSelf()) << "the battle switches the menu world off";
   }
   void TearDown() override {
-    resetState();
+    fh::test::resetGameState();
     world_.reset();
   }
 

@@ -31,8 +31,6 @@
 
 namespace {
 
-void resetState() { fh::test::resetGameState(); }
-
 class GameBuffLayerTest : public ::testing::Test {
 protected:
   // extra: a fixture folder under Battle/Screens searched first ("" for none).
@@ -45,7 +43,7 @@ protected:
                                 std::string(FH_GENERATED_DIR)})
       roots.emplace_back(r);
     fh::resources().setRoots(roots);
-    resetState();
+    fh::test::resetGameState();
 
     fh::GameObject* normal = nullptr;
     fh::GameObject* high = nullptr;
@@ -69,7 +67,7 @@ protected:
     world_->step();
   }
   void TearDown() override {
-    resetState();
+    fh::test::resetGameState();
     world_.reset();
   }
 

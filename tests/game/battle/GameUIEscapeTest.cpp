@@ -27,15 +27,13 @@
 
 namespace {
 
-void resetState() { fh::test::resetGameState(); }
-
 class GameUIEscapeTest : public ::testing::Test {
 protected:
   void SetUp() override {
     world_ = std::make_unique<fh::test::TestWorld>();
     fh::resources().setRoots(
         {FH_TEST_RESOURCES_DIR "/Battle/Screens", FH_TEST_RESOURCES_DIR, FH_RESOURCES_DIR, FH_GENERATED_DIR});
-    resetState();
+    fh::test::resetGameState();
     fh::GameObject* normal = nullptr;
     fh::GameObject* high = nullptr;
     fh::Canvas::createStandard(&normal, &high);
@@ -50,7 +48,7 @@ protected:
     world_->step();
   }
   void TearDown() override {
-    resetState();
+    fh::test::resetGameState();
     world_.reset();
   }
   void press(const char* key) {

@@ -31,12 +31,6 @@
 
 namespace {
 
-class CountingPlatform : public PlatformUtil {
-public:
-  int vibrations = 0;
-  void vibrate() override { ++vibrations; }
-};
-
 const char* controllerOf(int heroId) {
   switch (heroId) {
     case 1: return "Battle/Actions/ArcherAnim";
@@ -49,13 +43,13 @@ const char* controllerOf(int heroId) {
 class HeroActionsTest : public ::testing::Test {
 protected:
   fh::test::TestWorld world;
-  CountingPlatform* platform = nullptr;
+  fh::test::CountingPlatform* platform = nullptr;
   GameScript* game = nullptr;
   fh::Ref<fh::GameObject> flyobj;
 
   void SetUp() override {
     fh::test::resetGameState();
-    auto counting = std::make_unique<CountingPlatform>();
+    auto counting = std::make_unique<fh::test::CountingPlatform>();
     platform = counting.get();
     PlatformUtil::s_instance = std::move(counting);
     world.instantiate("Battle/Actions/Floor");

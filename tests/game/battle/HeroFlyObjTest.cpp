@@ -23,12 +23,6 @@
 
 namespace {
 
-class CountingPlatform : public PlatformUtil {
-public:
-  int vibrations = 0;
-  void vibrate() override { ++vibrations; }
-};
-
 // The shape of a bat: a controller and a slightly larger trigger body, the aim point at 1.4.
 constexpr const char* kEnemy = R"({
   "name": "Enemy", "tag": "Enemy",
@@ -45,13 +39,13 @@ constexpr int kHp = 100000;
 class HeroFlyObjTest : public ::testing::Test {
 protected:
   fh::test::TestWorld world;
-  CountingPlatform* platform = nullptr;
+  fh::test::CountingPlatform* platform = nullptr;
   fh::Ref<fh::GameObject> flyobj;
   HeroScript* hero = nullptr;
 
   void SetUp() override {
     fh::test::resetGameState();
-    auto counting = std::make_unique<CountingPlatform>();
+    auto counting = std::make_unique<fh::test::CountingPlatform>();
     platform = counting.get();
     PlatformUtil::s_instance = std::move(counting);
     world.instantiate("Battle/Actions/Floor");

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kKinds[] = {"Bat",    "VampireBat", "BatLordBoss", "Spider1", "Spider2",   "SpiderBoss",
+const char* const kTelegraphKinds[] = {"Bat",    "VampireBat", "BatLordBoss", "Spider1", "Spider2",   "SpiderBoss",
                               "Fire2",  "FireBoss",   "Ghost1",      "Ghost2",  "GhostBoss", "Toadstool"};
 
 float tellScale(fh::GameObject& enemy) { return enemy.findChild("tell")->transform().localScale().x; }
@@ -71,5 +71,5 @@ TEST_P(Telegraph, GrowsBeforeEveryBlowAndHidesOtherwise) {
   EXPECT_GE(blows, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Enemies, Telegraph, ::testing::ValuesIn(kKinds),
+INSTANTIATE_TEST_SUITE_P(Enemies, Telegraph, ::testing::ValuesIn(kTelegraphKinds),
                          [](const auto& info) { return std::string(info.param); });

@@ -37,7 +37,7 @@ GameScript* makeBattle(fh::test::TestWorld& w) {
 
 // A hero standing on the floor (a character rests 0.02 above it) that never runs its own frame:
 // only its intake and flags are used.
-HeroScript* makeHero(fh::test::TestWorld& w, const char* name, fh::Vec3 pos, HeroLevelData* level) {
+HeroScript* makeTrapHero(fh::test::TestWorld& w, const char* name, fh::Vec3 pos, HeroLevelData* level) {
   auto obj = w.create(name);
   obj->setTag("Hero");
   obj->transform().setPosition(pos);
@@ -53,7 +53,7 @@ HeroScript* makeHero(fh::test::TestWorld& w, const char* name, fh::Vec3 pos, Her
 fh::Collider& colliderOf(HeroScript* hero) { return *hero->gameObject().getComponent<fh::Collider>(); }
 
 // Whether the hero's intake takes damage off its health yet.
-bool heroIntakeWorks(HeroScript* hero) {
+bool trapHeroIntakeWorks(HeroScript* hero) {
   const int before = hero->cur_hp;
   if (before < 2) return false;
   hero->hit(1);
@@ -73,7 +73,7 @@ TEST(DiCi, RiseAfterTheWaitAndTheDownTimeAndListOnlyHeroesStandingInThemWhileUp)
   auto* spikes = trap->getComponent<DiCi>();
   spikes->startWaitTime = 0.5f;
   fh::GameObject* ci = trap->findChild("ci");
-  HeroScript* hero = makeHero(w, "hero", {0.3f, 0.02f, 0}, &level);
+  HeroScript* hero = makeTrapHero(w, "hero", {0.3f, 0.02f, 0}, &level);
   auto rock = w.create("rock");
   rock->transform().setPosition({-0.5f, 0.02f, 0});
   rock->addComponent<fh::CharacterController>();
@@ -117,9 +117,9 @@ TEST_P(DiCiDamage, EachTickHitsEveryListedHeroForTwentyTimesTheLevelAttackPlusTw
   makeBattle(w);
   HeroLevelData level;
   level.hp = 1000;
-  HeroScript* a = makeHero(w, "a", {0.3f, 0.02f, 0}, &level);
-  HeroScript* b = makeHero(w, "b", {-0.4f, 0.02f, 0.4f}, &level);
-  ASSERT_TRUE(heroIntakeWorks(a)) << "the hero's intake takes a hit";
+  HeroScript* a = makeTrapHero(w, "a", {0.3f, 0.02f, 0}, &level);
+  HeroScript* b = makeTrapHero(w, "b", {-0.4f, 0.02f, 0.4f}, &level);
+  ASSERT_TRUE(trapHeroIntakeWorks(a)) << "the hero's intake takes a hit";
   auto obj = w.create("spikes");
   auto* spikes = obj->addComponent<DiCi>();
   MapLevelData row;
@@ -145,12 +145,12 @@ TEST(DiCi, AMissingMapLevelRowIsReportedAndTheSpikesHitAsAtLevelOne) {
   game->curMap = 7;
   HeroLevelData level;
   level.hp = 1000;
-  HeroScript* hero = makeHero(w, "hero", {0, 0.02f, 0}, &level);
+  HeroScript* hero = makeTrapHero(w, "hero", {0, 0.02f, 0}, &level);
   auto obj = w.create("spikes");
   auto* spikes = obj->addComponent<DiCi>();
   spikes->onInvokeStart();
   EXPECT_TRUE(w.log().contains("no map-level row for theme 99 level 7"));
-  ASSERT_TRUE(heroIntakeWorks(hero)) << "the hero's intake takes a hit";
+  ASSERT_TRUE(trapHeroIntakeWorks(hero)) << "the hero's intake takes a hit";
   spikes->isEnable = true;
   spikes->onTriggerStay(colliderOf(hero));
   const int full = hero->cur_hp;
@@ -167,8 +167,8 @@ TEST(Bomb, FirstHeroSetsItOffOnceAndTheKegGoesAfterItsDebris) {
   level.hp = 1000;
   auto keg = fh::Prefab::instantiate("Prefabs/Traps/Bomb");
   keg->transform().setPosition({0, 0, 0});
-  makeHero(w, "near", {0.5f, 0.02f, 0}, &level);
-  makeHero(w, "also_near", {-0.5f, 0.02f, 0}, &level);
+  makeTrapHero(w, "near", {0.5f, 0.02f, 0}, &level);
+  makeTrapHero(w, "also_near", {-0.5f, 0.02f, 0}, &level);
 
   w.step(2);
   auto* bomb = keg->getComponent<Bomb>();
@@ -204,12 +204,12 @@ TEST(Bomb, StrikesEveryLivingVulnerableHeroAnywhereForAFifthOfItsOwnMaximumHealt
   HeroLevelData big, small;
   big.hp = 1000;
   small.hp = 254;
-  HeroScript* near = makeHero(w, "near", {0.5f, 0.02f, 0}, &big);
-  HeroScript* far = makeHero(w, "far", {40, 0.02f, 40}, &small);
-  HeroScript* wudi = makeHero(w, "wudi", {1, 0.02f, 1}, &big);
-  HeroScript* dead = makeHero(w, "dead", {-1, 0.02f, 1}, &big);
+  HeroScript* near = makeTrapHero(w, "near", {0.5f, 0.02f, 0}, &big);
+  HeroScript* far = makeTrapHero(w, "far", {40, 0.02f, 40}, &small);
+  HeroScript* wudi = makeTrapHero(w, "wudi", {1, 0.02f, 1}, &big);
+  HeroScript* dead = makeTrapHero(w, "dead", {-1, 0.02f, 1}, &big);
   ASSERT_GT(near->getAllHP(), 0);
-  ASSERT_TRUE(heroIntakeWorks(near)) << "the hero's intake takes a hit";
+  ASSERT_TRUE(trapHeroIntakeWorks(near)) << "the hero's intake takes a hit";
   wudi->isWuDi = true;
   dead->isDie = true;
   const int nearHP = near->cur_hp, farHP = far->cur_hp, wudiHP = wudi->cur_hp, deadHP = dead->cur_hp;
@@ -235,9 +235,9 @@ TEST(JianSu, HeroesInsideWalkAtHalfSpeedUntilTheyLeave) {
   HeroConfigData config;
   config.speed = 4;
   auto zone = fh::Prefab::instantiate("Prefabs/Traps/JianSu");
-  HeroScript* hero = makeHero(w, "hero", {5, 0.02f, 0}, &level);
+  HeroScript* hero = makeTrapHero(w, "hero", {5, 0.02f, 0}, &level);
   hero->heroConfigData = &config;
-  HeroScript* other = makeHero(w, "other", {-5, 0.02f, 0}, &level);
+  HeroScript* other = makeTrapHero(w, "other", {-5, 0.02f, 0}, &level);
 
   w.step(3);
   EXPECT_FALSE(hero->isJianSu);
@@ -275,8 +275,8 @@ TEST(BloodBag, PickedUpOnceThenTenHealsAFifthOfASecondApartAndGoneAt2Point2Secon
   makeBattle(w);
   HeroLevelData level;
   level.hp = 250;
-  HeroScript* hero = makeHero(w, "hero", {6, 0.02f, 0}, &level);
-  HeroScript* second = makeHero(w, "second", {-6, 0.02f, 0}, &level);
+  HeroScript* hero = makeTrapHero(w, "hero", {6, 0.02f, 0}, &level);
+  HeroScript* second = makeTrapHero(w, "second", {-6, 0.02f, 0}, &level);
   auto pack = fh::Prefab::instantiate("Prefabs/Traps/BloodBag");
   auto* bag = pack->getComponent<BloodBag>();
   w.step();
@@ -312,7 +312,7 @@ TEST_P(BloodBagHeal, EachHealIsThreeTimesTheWholeHundredsOfMaximumHealth) {
   makeBattle(w);
   HeroLevelData level;
   level.hp = GetParam().maxHP;
-  HeroScript* hero = makeHero(w, "hero", {6, 0.02f, 0}, &level);
+  HeroScript* hero = makeTrapHero(w, "hero", {6, 0.02f, 0}, &level);
   ASSERT_EQ(hero->getAllHP(), GetParam().maxHP) << "the maximum health is the level's";
   hero->cur_hp = 10;
   hero->changeBlood(5);
@@ -334,7 +334,7 @@ TEST(BloodBag, AHeroThatDisappearsEndsTheHealsAtTheNextTick) {
   makeBattle(w);
   HeroLevelData level;
   level.hp = 300;
-  HeroScript* hero = makeHero(w, "hero", {6, 0.02f, 0}, &level);
+  HeroScript* hero = makeTrapHero(w, "hero", {6, 0.02f, 0}, &level);
   auto pack = fh::Prefab::instantiate("Prefabs/Traps/BloodBag");
   pack->getComponent<BloodBag>()->onTriggerStay(colliderOf(hero));
   w.runFor(0.3f);
@@ -370,7 +370,7 @@ TEST(MoveRoad3, TheRoadNeeds180StayNotificationsAndThenOpensTheDoor) {
   makeBattle(w);
   RoadMap m(w);
   HeroLevelData level;
-  HeroScript* hero = makeHero(w, "hero", {20, 0.02f, 20}, &level);
+  HeroScript* hero = makeTrapHero(w, "hero", {20, 0.02f, 20}, &level);
   ASSERT_TRUE(m.plate->isTrue);
   ASSERT_EQ(m.plate->contralObj.get(), m.road);
   w.step();
@@ -401,7 +401,7 @@ TEST(MoveRoad3, AHeroStandingOnThePlateTurnsTheRoadOncePerPhysicsStepAndPausesWh
   makeBattle(w);
   RoadMap m(w);
   HeroLevelData level;
-  HeroScript* hero = makeHero(w, "hero", {0, 0.02f, 0}, &level);
+  HeroScript* hero = makeTrapHero(w, "hero", {0, 0.02f, 0}, &level);
   fh::GameObject* top = m.root->findChild("plate/jiguan1_2");
 
   // 50 physics steps a second: 2 s on the plate is 100 notifications.
@@ -430,7 +430,7 @@ TEST(MoveRoad3, OnlyTheDrivingPlateTurnsTheRoadAndARoadAtYawZeroNeverTurns) {
   makeBattle(w);
   RoadMap m(w);
   HeroLevelData level;
-  HeroScript* hero = makeHero(w, "hero", {20, 0.02f, 20}, &level);
+  HeroScript* hero = makeTrapHero(w, "hero", {20, 0.02f, 20}, &level);
   m.plate2->contralObj = m.road->ref();
   for (int i = 0; i < 200; ++i) m.plate2->onTriggerStay(colliderOf(hero));
   EXPECT_FLOAT_EQ(m.plate2->hasAddRotate, 0);
@@ -452,7 +452,7 @@ TEST(MoveRoad3, TheDrivingPlateShowsTheRoadOnTheMiniMapTurningWithItUntilThePlat
   miniMap->mapImg = mapObj->addComponent<fh::Image>()->ref<fh::Image>();
   RoadMap m(w);
   HeroLevelData level;
-  HeroScript* hero = makeHero(w, "hero", {20, 0.02f, 20}, &level);
+  HeroScript* hero = makeTrapHero(w, "hero", {20, 0.02f, 20}, &level);
   w.step();
 
   ASSERT_EQ(mapObj->childCount(), 1u);  // the driving plate only

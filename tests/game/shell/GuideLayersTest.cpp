@@ -26,8 +26,6 @@
 
 namespace {
 
-void resetState() { fh::test::resetGameState(); }
-
 // Twenty characters, Chinese and Latin mixed: typing counts characters, not bytes.
 const std::string kTwenty = "拖动圆环移动英雄ABCD松开手指自动攻击";
 
@@ -35,7 +33,7 @@ class GuideLayersTest : public ::testing::Test {
 protected:
   void SetUp() override {
     world_ = std::make_unique<fh::test::TestWorld>();
-    resetState();
+    fh::test::resetGameState();
     fh::GameObject* normal = nullptr;
     fh::Canvas::createStandard(&normal, &high_);
     fh::GameObject* rootObj = world_->create("Global").get();
@@ -46,7 +44,7 @@ protected:
     Global::s_instance = root->ref<Global>();
   }
   void TearDown() override {
-    resetState();
+    fh::test::resetGameState();
     world_.reset();
   }
 
