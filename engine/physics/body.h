@@ -40,6 +40,34 @@ struct Physics::World {
   btDbvtBroadphase triggerBroadphase{&triggerPairCache};
   btCollisionWorld triggers{&dispatcher, &triggerBroadphase, &config};
   btCollisionWorld& of(const PhysicsBody& b) { return b.trigger ? triggers : world; }
+  // A broadphase keeps two trees, searched alike by every query: one for what moves and one for
+  // what stands. Walls and floors go to the standing one, so that the moving tree holds the
+  // characters alone: a floor's box spanning the map would otherwise sit above every character
+  // in that tree and send each query down its side too. A standing collider that is moved goes
+  // back to the moving tree by itself (the broadphase does that) until it is settled again.
+  static void settle(btDbvtBroadphase& broadphase, btBroadphaseProxy* handle) {
+    auto* proxy = static_cast<btDbvtProxy*>(handle);
+    constexpr int kStanding = btDbvtBroadphase::STAGECOUNT;
+    if (!proxy || proxy->stage == kStanding) return;
+    // Out of its stage's list and into the standing list, as the broadphase keeps them.
+    btDbvtProxy*& list = broadphase.m_stageRoots[proxy->stage];
+    if (proxy->links[0]) proxy->links[0]->links[1] = proxy->links[1];
+    else list = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    broadphase.m_sets[0].remove(proxy->leaf);
+    const btDbvtVolume box = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+    proxy->leaf = broadphase.m_sets[1].insert(box, proxy);
+    proxy->stage = kStanding;
+    btDbvtProxy*& standing = broadphase.m_stageRoots[kStanding];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = standing;
+    if (standing) standing->links[0] = proxy;
+    standing = proxy;
+  }
+  // Solid colliders other than controllers stand.
+  void settle(PhysicsBody& b) {
+    if (!b.trigger && !b.controller) settle(broadphase, b.object.getBroadphaseHandle());
+  }
   // Scratch of the trigger pass.
   struct Entry {
     Collider* collider;
