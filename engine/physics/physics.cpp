@@ -101,10 +101,12 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
 // solver, which serves the shapes the exact tests do not cover).
 struct ExactRay {
   btVector3 from, to, motion;
-  btVector3 inverse;  // of the motion, per axis (0 where it does not move along it)
+  // Per axis, the inverse of the motion; along an axis it does not move, a value so large that a
+  // box the ray starts beside (not within) on that axis is entered only beyond the ray's end.
+  btScalar inverse[3];
   RayCallback result;
   ExactRay(const btVector3& f, const btVector3& t, bool triggers) : from(f), to(t), motion(t - f), result(f, t, triggers) {
-    for (int i = 0; i < 3; ++i) inverse[i] = motion[i] == 0 ? btScalar(0) : btScalar(1) / motion[i];
+    for (int i = 0; i < 3; ++i) inverse[i] = motion[i] == 0 ? btScalar(1e30) : btScalar(1) / motion[i];
   }
   // False once nothing can be closer.
   bool process(const btBroadphaseProxy* proxy) {
@@ -137,19 +139,13 @@ struct ExactRay {
     const btVector3& lo = node.volume.Mins();
     const btVector3& hi = node.volume.Maxs();
     btScalar near = 0, far = result.m_closestHitFraction;
-    for (int i = 0; i < 3; ++i) {
-      if (inverse[i] == 0) {
-        if (from[i] < lo[i] || from[i] > hi[i]) return false;
-        continue;
-      }
-      btScalar t0 = (lo[i] - from[i]) * inverse[i], t1 = (hi[i] - from[i]) * inverse[i];
-      if (t0 > t1) std::swap(t0, t1);
-      near = std::max(near, t0);
-      far = std::min(far, t1);
-      if (near > far) return false;
+    for (int i = 0; i < 3; ++i) {  // no branches: boxes come in no predictable order
+      const btScalar t0 = (lo[i] - from[i]) * inverse[i], t1 = (hi[i] - from[i]) * inverse[i];
+      near = std::max(near, std::min(t0, t1));
+      far = std::min(far, std::max(t0, t1));
     }
     at = near;
-    return true;
+    return near <= far;
   }
 
   // Walks a broadphase tree nearest box first, and leaves every box the ray enters only beyond
