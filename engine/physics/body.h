@@ -43,8 +43,9 @@ struct Physics::World {
   // A broadphase keeps two trees, searched alike by every query: one for what moves and one for
   // what stands. Walls and floors go to the standing one, so that the moving tree holds the
   // characters alone: a floor's box spanning the map would otherwise sit above every character
-  // in that tree and send each query down its side too. A standing collider that is moved goes
-  // back to the moving tree by itself (the broadphase does that) until it is settled again.
+  // in that tree and send each query down its side too. Updating a standing collider's box (a
+  // door that moved) puts it into the moving tree (the broadphase does that); it is settled
+  // again at once.
   static void settle(btDbvtBroadphase& broadphase, btBroadphaseProxy* handle) {
     auto* proxy = static_cast<btDbvtProxy*>(handle);
     constexpr int kStanding = btDbvtBroadphase::STAGECOUNT;
