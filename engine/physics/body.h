@@ -78,11 +78,15 @@ struct Physics::World {
     bool known;      // `shape` holds its shape
     narrow::Shape shape;
   };
-  // Entries hashed by the cells (2 m cubes) their broadphase boxes cover: a trigger only looks at
+  // Entries hashed by the cells (2 m across, 2.5 m high) their broadphase boxes cover: a trigger only looks at
   // the cells it is in (arrows flying above one another share none). Boxes too big for the cells
   // are looked at by every trigger.
   struct Grid {
-    static constexpr float kCell = 2.0f;
+    static constexpr float kCell = 2.0f;  // across
+    // Up, in layers from kLayerBase: a character standing on the ground (its body about 2.1 m
+    // tall, reaching a little below its feet) lies within one layer, not across two.
+    static constexpr float kCellHeight = 2.5f;
+    static constexpr float kLayerBase = -0.25f;
     static constexpr long kMaxCells = 64;
     struct Item {
       float min[3], max[3];
@@ -94,6 +98,7 @@ struct Physics::World {
     unsigned mask = 0;  // buckets - 1 (a power of two, about twice the entries)
 
     static long cell(btScalar v) { return static_cast<long>(std::floor(v / kCell)); }
+    static long layer(btScalar y) { return static_cast<long>(std::floor((y - kLayerBase) / kCellHeight)); }
     unsigned bucket(long x, long y, long z) const {
       return static_cast<unsigned>((static_cast<unsigned long>(x) * 73856093ul) ^ (static_cast<unsigned long>(y) * 83492791ul) ^
                                    (static_cast<unsigned long>(z) * 19349663ul)) &
@@ -106,7 +111,7 @@ struct Physics::World {
       }
     };
     static Range range(const btVector3& mn, const btVector3& mx) {
-      return {cell(mn.x()), cell(mx.x()), cell(mn.y()), cell(mx.y()), cell(mn.z()), cell(mx.z())};
+      return {cell(mn.x()), cell(mx.x()), layer(mn.y()), layer(mx.y()), cell(mn.z()), cell(mx.z())};
     }
     // Before the first add: room for about this many entries.
     void clear(size_t entries) {
