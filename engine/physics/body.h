@@ -78,9 +78,9 @@ struct Physics::World {
     bool known;      // `shape` holds its shape
     narrow::Shape shape;
   };
-  // Entries hashed by the cells (2 m across, 2.5 m high) their broadphase boxes cover: a trigger only looks at
-  // the cells it is in (arrows flying above one another share none). Boxes too big for the cells
-  // are looked at by every trigger.
+  // Entries hashed by the cells (2 m across, 2.5 m high) their broadphase boxes cover: a trigger
+  // only looks at the cells it is in (arrows flying above one another share none). Boxes too big
+  // for the cells are looked at by every trigger.
   struct Grid {
     static constexpr float kCell = 2.0f;  // across
     // Up, in layers from kLayerBase: a character standing on the ground (its body about 2.1 m
@@ -152,8 +152,8 @@ struct Physics::World {
     void visit(const btVector3& mn, const btVector3& mx, unsigned first, F&& f) const {
       const float lo[3] = {mn.x(), mn.y(), mn.z()}, hi[3] = {mx.x(), mx.y(), mx.z()};
       // Most items miss, in no predictable way: the boxes are compared without a branch and
-      // the ones that meet are written down a batch at a time.
-      // `sorted`: the items are in entry order, so those before `first` are skipped at once.
+      // the ones that meet are written down a batch at a time. `sorted`: the items are in entry
+      // order, so those before `first` are skipped at once.
       auto scan = [&](const Item* b, const Item* e, bool sorted) {
         if (sorted && first > 0) b = std::lower_bound(b, e, first, [](const Item& i, unsigned v) { return i.entry < v; });
         constexpr long kBatch = 32;
