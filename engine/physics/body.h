@@ -151,36 +151,28 @@ struct Physics::World {
     template <class F>
     void visit(const btVector3& mn, const btVector3& mx, unsigned first, F&& f) const {
       const float lo[3] = {mn.x(), mn.y(), mn.z()}, hi[3] = {mx.x(), mx.y(), mx.z()};
-      // Most items miss, in no predictable way: the boxes are compared without a branch and
-      // the ones that meet are written down a batch at a time. `sorted`: the items are in entry
-      // order, so those before `first` are skipped at once.
-      auto scan = [&](const Item* b, const Item* e, bool sorted) {
-        if (sorted && first > 0) b = std::lower_bound(b, e, first, [](const Item& i, unsigned v) { return i.entry < v; });
-        constexpr long kBatch = 32;
-        unsigned met[kBatch];
-        while (b != e) {
-          const Item* stop = b + std::min<long>(kBatch, e - b);
-          unsigned n = 0;
-          for (; b != stop; ++b) {
-            met[n] = b->entry;
-            n += static_cast<unsigned>((b->min[0] <= hi[0]) & (b->max[0] >= lo[0]) & (b->min[1] <= hi[1]) &
-                                       (b->max[1] >= lo[1]) & (b->min[2] <= hi[2]) & (b->max[2] >= lo[2]) &
-                                       (b->entry >= first));
-          }
-          for (unsigned k = 0; k < n; ++k) f(met[k]);
-        }
+      auto test = [&](const Item& i) {
+        // One branch instead of six: most items miss, in no predictable way.
+        const bool meets = (i.min[0] <= hi[0]) & (i.max[0] >= lo[0]) & (i.min[1] <= hi[1]) & (i.max[1] >= lo[1]) &
+                           (i.min[2] <= hi[2]) & (i.max[2] >= lo[2]);
+        if (meets) f(i.entry);
       };
-      scan(large.data(), large.data() + large.size(), true);
+      auto from = [first](const Item* b, const Item* e) {
+        return std::lower_bound(b, e, first, [](const Item& i, unsigned v) { return i.entry < v; });
+      };
+      for (const Item* i = from(large.data(), large.data() + large.size()); i != large.data() + large.size(); ++i) test(*i);
       const Range r = range(mn, mx);
       if (r.tooBig()) {
-        scan(items.data(), items.data() + items.size(), false);  // sorted per bucket only
+        for (const Item& i : items)
+          if (i.entry >= first) test(i);
         return;
       }
       for (long x = r.x0; x <= r.x1; ++x)
         for (long y = r.y0; y <= r.y1; ++y)
           for (long z = r.z0; z <= r.z1; ++z) {
             const unsigned b = bucket(x, y, z);
-            scan(items.data() + start[b], items.data() + start[b + 1], true);
+            const Item* end = items.data() + start[b + 1];
+            for (const Item* i = from(items.data() + start[b], end); i != end; ++i) test(*i);
           }
     }
   };
