@@ -40,6 +40,35 @@ struct Physics::World {
   btDbvtBroadphase triggerBroadphase{&triggerPairCache};
   btCollisionWorld triggers{&dispatcher, &triggerBroadphase, &config};
   btCollisionWorld& of(const PhysicsBody& b) { return b.trigger ? triggers : world; }
+  // A broadphase keeps two trees, searched alike by every query: one for what moves and one for
+  // what stands. Walls and floors go to the standing one, so that the moving tree holds the
+  // characters alone: a floor's box spanning the map would otherwise sit above every character
+  // in that tree and send each query down its side too. Updating a standing collider's box (a
+  // door that moved) puts it into the moving tree (the broadphase does that); it is settled
+  // again at once.
+  static void settle(btDbvtBroadphase& broadphase, btBroadphaseProxy* handle) {
+    auto* proxy = static_cast<btDbvtProxy*>(handle);
+    constexpr int kStanding = btDbvtBroadphase::STAGECOUNT;
+    if (!proxy || proxy->stage == kStanding) return;
+    // Out of its stage's list and into the standing list, as the broadphase keeps them.
+    btDbvtProxy*& list = broadphase.m_stageRoots[proxy->stage];
+    if (proxy->links[0]) proxy->links[0]->links[1] = proxy->links[1];
+    else list = proxy->links[1];
+    if (proxy->links[1]) proxy->links[1]->links[0] = proxy->links[0];
+    broadphase.m_sets[0].remove(proxy->leaf);
+    const btDbvtVolume box = btDbvtVolume::FromMM(proxy->m_aabbMin, proxy->m_aabbMax);
+    proxy->leaf = broadphase.m_sets[1].insert(box, proxy);
+    proxy->stage = kStanding;
+    btDbvtProxy*& standing = broadphase.m_stageRoots[kStanding];
+    proxy->links[0] = nullptr;
+    proxy->links[1] = standing;
+    if (standing) standing->links[0] = proxy;
+    standing = proxy;
+  }
+  // Solid colliders other than controllers stand.
+  void settle(PhysicsBody& b) {
+    if (!b.trigger && !b.controller) settle(broadphase, b.object.getBroadphaseHandle());
+  }
   // Scratch of the trigger pass.
   struct Entry {
     Collider* collider;
@@ -49,11 +78,15 @@ struct Physics::World {
     bool known;      // `shape` holds its shape
     narrow::Shape shape;
   };
-  // Entries hashed by the cells (2 m cubes) their broadphase boxes cover: a trigger only looks at
-  // the cells it is in (arrows flying above one another share none). Boxes too big for the cells
-  // are looked at by every trigger.
+  // Entries hashed by the cells (2 m across, 2.5 m high) their broadphase boxes cover: a trigger
+  // only looks at the cells it is in (arrows flying above one another share none). Boxes too big
+  // for the cells are looked at by every trigger.
   struct Grid {
-    static constexpr float kCell = 2.0f;
+    static constexpr float kCell = 2.0f;  // across
+    // Up, in layers from kLayerBase: a character standing on the ground (its body about 2.1 m
+    // tall, reaching a little below its feet) lies within one layer, not across two.
+    static constexpr float kCellHeight = 2.5f;
+    static constexpr float kLayerBase = -0.25f;
     static constexpr long kMaxCells = 64;
     struct Item {
       float min[3], max[3];
@@ -65,6 +98,7 @@ struct Physics::World {
     unsigned mask = 0;  // buckets - 1 (a power of two, about twice the entries)
 
     static long cell(btScalar v) { return static_cast<long>(std::floor(v / kCell)); }
+    static long layer(btScalar y) { return static_cast<long>(std::floor((y - kLayerBase) / kCellHeight)); }
     unsigned bucket(long x, long y, long z) const {
       return static_cast<unsigned>((static_cast<unsigned long>(x) * 73856093ul) ^ (static_cast<unsigned long>(y) * 83492791ul) ^
                                    (static_cast<unsigned long>(z) * 19349663ul)) &
@@ -77,7 +111,7 @@ struct Physics::World {
       }
     };
     static Range range(const btVector3& mn, const btVector3& mx) {
-      return {cell(mn.x()), cell(mx.x()), cell(mn.y()), cell(mx.y()), cell(mn.z()), cell(mx.z())};
+      return {cell(mn.x()), cell(mx.x()), layer(mn.y()), layer(mx.y()), cell(mn.z()), cell(mx.z())};
     }
     // Before the first add: room for about this many entries.
     void clear(size_t entries) {

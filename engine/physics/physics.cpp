@@ -99,19 +99,18 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
 // The closest hit of a ray, with the exact tests for the shapes they know: the ray is a point
 // swept along it. A ray that starts inside or on a shape does not hit it (as with the general
 // solver, which serves the shapes the exact tests do not cover).
-struct ExactRay : btBroadphaseRayCallback {
-  btVector3 from, to, motion, dir;
+struct ExactRay {
+  btVector3 from, to, motion;
+  // Per axis, the inverse of the motion; along an axis it does not move, a value so large that a
+  // box the ray starts beside (not within) on that axis is entered only beyond the ray's end.
+  btScalar inverse[3];
   RayCallback result;
   ExactRay(const btVector3& f, const btVector3& t, bool triggers) : from(f), to(t), motion(t - f), result(f, t, triggers) {
-    dir = motion.normalized();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = dir.dot(motion);
+    for (int i = 0; i < 3; ++i) inverse[i] = motion[i] == 0 ? btScalar(1e30) : btScalar(1) / motion[i];
   }
-  bool process(const btBroadphaseProxy* proxy) override {
-    if (result.m_closestHitFraction == 0) return false;  // nothing can be closer
+  // False once nothing can be closer.
+  bool process(const btBroadphaseProxy* proxy) {
+    if (result.m_closestHitFraction == 0) return false;
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (!result.needsCollision(object->getBroadphaseHandle())) return true;
     narrow::Shape shape;
@@ -123,7 +122,7 @@ struct ExactRay : btBroadphaseRayCallback {
         result.m_hitNormalWorld = hit.normal;
         result.m_hitPointWorld.setInterpolate3(from, to, hit.fraction);
       }
-      return true;
+      return result.m_closestHitFraction > 0;
     }
     btTransform fromTr, toTr;
     fromTr.setIdentity();
@@ -131,7 +130,77 @@ struct ExactRay : btBroadphaseRayCallback {
     toTr.setIdentity();
     toTr.setOrigin(to);
     btCollisionWorld::rayTestSingle(fromTr, toTr, object, object->getCollisionShape(), object->getWorldTransform(), result);
-    return true;
+    return result.m_closestHitFraction > 0;
+  }
+
+  // Where the ray enters a tree node's box, as a fraction of the ray; false when it misses it or
+  // enters beyond the closest hit so far.
+  bool enters(const btDbvtNode& node, btScalar& at) const {
+    const btVector3& lo = node.volume.Mins();
+    const btVector3& hi = node.volume.Maxs();
+    btScalar near = 0, far = result.m_closestHitFraction;
+    for (int i = 0; i < 3; ++i) {  // no branches: boxes come in no predictable order
+      const btScalar t0 = (lo[i] - from[i]) * inverse[i], t1 = (hi[i] - from[i]) * inverse[i];
+      near = std::max(near, std::min(t0, t1));
+      far = std::min(far, std::max(t0, t1));
+    }
+    at = near;
+    return near <= far;
+  }
+
+  // Walks a broadphase tree nearest box first, and leaves every box the ray enters only beyond
+  // the closest hit found so far: a ray into a crowd meets the front of it, not all of it.
+  void cast(const btDbvt& tree) {
+    struct Pending {
+      const btDbvtNode* node;
+      btScalar at;
+    };
+    // Deep enough for any tree the broadphase keeps balanced; a deeper one is walked in parts.
+    constexpr int kDepth = 128;
+    Pending stack[kDepth];
+    int depth = 0;
+    btScalar at;
+    if (tree.m_root && enters(*tree.m_root, at)) stack[depth++] = {tree.m_root, at};
+    while (depth > 0) {
+      const Pending p = stack[--depth];
+      if (p.at > result.m_closestHitFraction) continue;  // a closer hit came meanwhile
+      if (p.node->isleaf()) {
+        if (!process(static_cast<const btBroadphaseProxy*>(p.node->data))) return;
+        continue;
+      }
+      const btDbvtNode* near = p.node->childs[0];
+      const btDbvtNode* far = p.node->childs[1];
+      btScalar atNear, atFar;
+      const bool inNear = enters(*near, atNear), inFar = enters(*far, atFar);
+      if (inNear && inFar && atFar < atNear) {
+        std::swap(near, far);
+        std::swap(atNear, atFar);
+      }
+      if (depth + 2 > kDepth) {  // (a degenerate tree) the rest of this branch, unordered
+        walk(inNear ? near : nullptr);
+        walk(inFar ? far : nullptr);
+        continue;
+      }
+      // The nearer child goes on top.
+      if (inFar) stack[depth++] = {far, atFar};
+      if (inNear) stack[depth++] = {near, atNear};
+    }
+  }
+  // Every leaf under `node` the ray reaches, without the ordering.
+  void walk(const btDbvtNode* node) {
+    btScalar at;
+    if (!node || !enters(*node, at)) return;
+    if (node->isleaf()) {
+      process(static_cast<const btBroadphaseProxy*>(node->data));
+      return;
+    }
+    walk(node->childs[0]);
+    walk(node->childs[1]);
+  }
+  // Both trees of a broadphase: what moves and what stands.
+  void cast(const btDbvtBroadphase& broadphase) {
+    cast(broadphase.m_sets[0]);
+    cast(broadphase.m_sets[1]);
   }
 };
 
@@ -180,6 +249,7 @@ void Physics::add(Collider& c) {
   fresh_.push_back(&c);
   sync(c);
   world_->of(b).addCollisionObject(&b.object);
+  world_->settle(b);
   if (!b.trigger) bumpTree();
 }
 
@@ -212,6 +282,7 @@ bool Physics::sync(Collider& c) {
     world_->of(b).removeCollisionObject(&b.object);
     b.trigger = trigger;
     world_->of(b).addCollisionObject(&b.object);
+    world_->settle(b);
     bumpTree();
   }
   ShapeParams p = c.shapeParams();
@@ -271,6 +342,7 @@ bool Physics::sync(Collider& c) {
   b.object.setWorldTransform(tr);
   if (b.object.getBroadphaseHandle()) {
     world_->of(b).updateSingleAabb(&b.object);
+    world_->settle(b);
     if (!b.trigger) bumpTree();
   }
   b.version = v;
@@ -492,8 +564,8 @@ bool Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit
   syncFresh();
   btVector3 from = toBt(origin), to = toBt(origin + d * maxDistance);
   ExactRay ray(from, to, hitTriggers);
-  world_->broadphase.rayTest(from, to, ray);
-  if (hitTriggers) world_->triggerBroadphase.rayTest(from, to, ray);
+  ray.cast(world_->broadphase);
+  if (hitTriggers) ray.cast(world_->triggerBroadphase);
   RayCallback& cb = ray.result;
   if (!cb.hasHit()) return false;
   if (hit) {

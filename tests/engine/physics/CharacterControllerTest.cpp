@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/physics/physics.h"
 #include "physics_fixture.h"
@@ -188,6 +189,55 @@ TEST_F(CharacterControllerTest, PushedOutOfAnotherCharacterAlongTheLineBetweenTh
   EXPECT_EQ(log->hits[0].collider, enemy);
   EXPECT_NEAR(log->hits[0].normal.x, -0.6f, 1e-3);
   EXPECT_NEAR(log->hits[0].normal.z, -0.8f, 1e-3);
+}
+
+// 160 characters closing in on one standing in the middle of a floor, walking and falling as the
+// game's do, frame after frame: however tight the pile gets, none gets through another. (Squeezed
+// between several, a character can be left a few centimetres inside a neighbour for a while; half
+// the thinnest one's radius would be a character walking into another.)
+TEST_F(CharacterControllerTest, ACrowdClosingInNeverGetsThroughOneAnother) {
+  makeBox(world, "floor", {0, -0.5f, 0}, {80, 1, 80}, "Floor");
+  CharacterController* hero = makeController(world, "hero", {0, 0.01f, 0});
+  std::vector<CharacterController*> crowd;
+  for (float ring = 2; crowd.size() < 160; ring += 1.2f) {
+    const int around = static_cast<int>(2 * kPi * ring / 1.2f);
+    for (int k = 0; k < around && crowd.size() < 160; ++k) {
+      const float a = static_cast<float>(k) * (2 * kPi / static_cast<float>(around));
+      CharacterController* c = makeController(world, "enemy", {ring * std::cos(a), 0.01f, ring * std::sin(a)}, "Enemy");
+      c->radius = 0.4f + 0.05f * static_cast<float>(crowd.size() % 4);  // the kinds differ in girth
+      crowd.push_back(c);
+    }
+  }
+  std::vector<CharacterController*> everyone = crowd;
+  everyone.push_back(hero);
+  auto deepest = [&] {
+    float worst = 0;
+    for (size_t i = 0; i < everyone.size(); ++i)
+      for (size_t j = i + 1; j < everyone.size(); ++j) {
+        const Vec3 d = everyone[i]->transform().position() - everyone[j]->transform().position();
+        const float apart = std::sqrt(d.x * d.x + d.z * d.z);
+        worst = std::max(worst, everyone[i]->radius + everyone[j]->radius - apart);
+      }
+    return worst;
+  };
+  for (int frame = 0; frame < 150; ++frame) {
+    for (CharacterController* c : crowd) {
+      if (!c->isGrounded()) c->move({0, -10, 0});
+      Vec3 towards = hero->transform().position() - c->transform().position();
+      towards.y = 0;
+      c->move(towards.normalized() * 0.06f);
+    }
+    world.step();
+    if (frame % 30 == 29) {
+      SCOPED_TRACE(testing::Message() << "frame " << frame);
+      EXPECT_LT(deepest(), 0.2f);
+    }
+  }
+  for (CharacterController* c : everyone) EXPECT_NEAR(c->transform().position().y, 0.02f, 0.02f) << "on the floor";
+  // They did close in: the nearest ring stands against the one in the middle.
+  float nearest = 100;
+  for (CharacterController* c : crowd) nearest = std::min(nearest, (c->transform().position() - hero->transform().position()).length());
+  EXPECT_LT(nearest, 1.1f);
 }
 
 TEST_F(CharacterControllerTest, NonFiniteMoveIsIgnoredAndLogged) {

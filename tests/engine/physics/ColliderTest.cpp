@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
 
 #include "engine/physics/physics.h"
 #include "physics_fixture.h"
@@ -231,6 +235,126 @@ TEST_F(ColliderTest, RaycastFindsTheNearestColliderAndNotTheOneItStartsIn) {
   EXPECT_NEAR(hit.distance, 5.5f, 1e-3);
   EXPECT_NEAR(hit.point.z, 5.5f, 1e-3);
   EXPECT_NEAR(hit.normal.z, -1, 1e-3);
+}
+
+// Where a ray first meets an upright capsule (segment from `lo` to `hi`, radius r), worked out on
+// its own: the side of the cylinder, then the two end spheres. Infinity when it misses or starts
+// inside.
+float rayToUprightCapsule(Vec3 o, Vec3 d, Vec3 lo, float top, float r) {
+  auto inside = [&](Vec3 p) {
+    const float y = std::clamp(p.y, lo.y, top);
+    const Vec3 q{lo.x, y, lo.z};
+    return (p - q).lengthSquared() <= r * r;
+  };
+  constexpr float kNone = std::numeric_limits<float>::infinity();
+  if (inside(o)) return kNone;
+  float best = kNone;
+  const float a = d.x * d.x + d.z * d.z, ox = o.x - lo.x, oz = o.z - lo.z;
+  const float b = 2 * (ox * d.x + oz * d.z), c = ox * ox + oz * oz - r * r;
+  if (a > 1e-12f && b * b - 4 * a * c >= 0) {
+    const float t = (-b - std::sqrt(b * b - 4 * a * c)) / (2 * a);
+    const float y = o.y + d.y * t;
+    if (t >= 0 && y >= lo.y && y <= top) best = t;
+  }
+  for (float cy : {lo.y, top}) {
+    const Vec3 m = o - Vec3{lo.x, cy, lo.z};
+    const float bb = m.x * d.x + m.y * d.y + m.z * d.z, cc = m.lengthSquared() - r * r;
+    if (bb * bb - cc < 0) continue;
+    const float t = -bb - std::sqrt(bb * bb - cc);
+    if (t >= 0) best = std::min(best, t);
+  }
+  return best;
+}
+
+// The same for a box standing square to the axes.
+float rayToBox(Vec3 o, Vec3 d, Vec3 mn, Vec3 mx) {
+  float near = 0, far = std::numeric_limits<float>::infinity();
+  const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z}, lo[3] = {mn.x, mn.y, mn.z}, hi[3] = {mx.x, mx.y, mx.z};
+  bool startsInside = true;
+  for (int i = 0; i < 3; ++i) {
+    startsInside = startsInside && os[i] >= lo[i] && os[i] <= hi[i];
+    if (ds[i] == 0) {
+      if (os[i] < lo[i] || os[i] > hi[i]) return std::numeric_limits<float>::infinity();
+      continue;
+    }
+    float t0 = (lo[i] - os[i]) / ds[i], t1 = (hi[i] - os[i]) / ds[i];
+    if (t0 > t1) std::swap(t0, t1);
+    near = std::max(near, t0);
+    far = std::min(far, t1);
+  }
+  if (startsInside || near > far) return std::numeric_limits<float>::infinity();
+  return near;
+}
+
+// Rays from above and from the side into a crowd of characters standing among walls, one of
+// which was moved since it was placed: each ray's hit is the nearest of all, as worked out
+// shape by shape, however the crowd is spread through the broadphase.
+TEST_F(ColliderTest, RaycastIntoACrowdFindsTheNearestOfAll) {
+  struct Box {
+    GameObject* obj;
+    Vec3 centre, size;
+  };
+  std::vector<Box> boxes;
+  auto box = [&](const char* name, Vec3 centre, Vec3 size) {
+    boxes.push_back({makeBox(world, name, centre, size, "Wall"), centre, size});
+  };
+  box("floor", {0, -0.5f, 0}, {60, 1, 60});
+  box("wall", {0, 1, 9}, {14, 2, 0.5f});
+  box("pillar", {-3, 1.5f, -2}, {0.8f, 3, 0.8f});
+  box("door", {20, 1, 20}, {3, 2, 0.3f});
+  world.step();
+  boxes.back().centre = {3, 1, -9};  // the door moves into the crowd's way after it has stood
+  boxes.back().obj->transform().setPosition(boxes.back().centre);
+  world.step();
+
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> jitter(-0.25f, 0.25f);
+  std::vector<CharacterController*> crowd;
+  for (int x = -6; x <= 6; ++x)
+    for (int z = -6; z <= 6; ++z) {
+      if ((x == -3 && z == -2) || ((x + z) % 5 == 0 && x > 2)) continue;  // the pillar; a few gaps
+      crowd.push_back(makeController(world, "enemy", {x * 1.2f + jitter(rng), jitter(rng) * 0.2f, z * 1.2f + jitter(rng)}, "Enemy"));
+    }
+  world.step(3);
+
+  std::uniform_real_distribution<float> spot(-8, 8), height(0, 2.5f);
+  int hits = 0;
+  for (int i = 0; i < 300; ++i) {
+    const bool fromAbove = i % 3 != 0;
+    const Vec3 from = fromAbove ? Vec3{spot(rng) * 0.3f, 18, -15 + spot(rng) * 0.3f} : Vec3{-12, height(rng), spot(rng)};
+    const Vec3 target = fromAbove ? Vec3{spot(rng), height(rng), spot(rng)} : Vec3{12, height(rng), spot(rng)};
+    const Vec3 dir = (target - from).normalized();
+    const float reach = (target - from).length() + 5;
+
+    float best = std::numeric_limits<float>::infinity(), second = best;
+    const GameObject* nearest = nullptr;
+    auto offer = [&](float t, const GameObject* o) {
+      if (t < best) {
+        second = best;
+        best = t;
+        nearest = o;
+      } else {
+        second = std::min(second, t);
+      }
+    };
+    for (const Box& b : boxes) offer(rayToBox(from, dir, b.centre - b.size * 0.5f, b.centre + b.size * 0.5f), b.obj);
+    for (CharacterController* c : crowd) {
+      const Vec3 base = c->transform().position() + Vec3{0, 0.5f, 0};  // radius 0.5, height 2, centre 1 up
+      offer(rayToUprightCapsule(from, dir, base, base.y + 1, 0.5f), &c->gameObject());
+    }
+    if (second - best < 1e-3f) continue;  // two shapes too close to tell apart
+    if (best > reach) best = std::numeric_limits<float>::infinity();
+
+    RaycastHit hit;
+    const bool got = Physics::instance().raycast(from, dir, reach, &hit);
+    SCOPED_TRACE(testing::Message() << "ray " << i);
+    ASSERT_EQ(got, std::isfinite(best));
+    if (!got) continue;
+    ++hits;
+    EXPECT_EQ(&hit.collider->gameObject(), nearest);
+    EXPECT_NEAR(hit.distance, best, 2e-3f);
+  }
+  EXPECT_GT(hits, 250);
 }
 
 TEST_F(ColliderTest, OverlapSphereReturnsEachColliderOnce) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -112,6 +116,101 @@ TEST_F(TriggerTest, CollidersOutsideAreNotReported) {
   makeController(world, "hero", {0, 1.05f, 0});     // capsule bottom 0.05 above the top
   world.step(3);
   EXPECT_TRUE(log->entries.empty());
+}
+
+// A pile of triggers, characters and a rock, spread over cells on both sides of the origin with
+// a trigger too big for the cells under them: in each step every pair that overlaps (at least
+// one a trigger) reports a stay to both sides, and no other pair does, as worked out shape by
+// shape. Then the pile is shaken and it holds again.
+TEST_F(TriggerTest, APileReportsEveryOverlapAndNoOther) {
+  struct Body {
+    GameObject* obj;
+    enum Kind { Ball, Character, Rock, Room } kind;
+    float radius;  // ball
+    Vec3 size;     // rock, room
+  };
+  std::vector<Body> bodies;
+  auto tagOf = [](size_t i) { return "b" + std::to_string(i); };
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> across(-3, 3), up(-1.2f, 2.5f), radius(0.2f, 0.8f);
+  for (int i = 0; i < 90; ++i) {
+    GameObject* o = world.create("ball").get();
+    auto* c = o->addComponent<SphereCollider>();
+    c->radius = radius(rng);
+    c->isTrigger = true;
+    bodies.push_back({o, Body::Ball, c->radius, {}});
+  }
+  for (int i = 0; i < 14; ++i) bodies.push_back({&makeController(world, "enemy", {})->gameObject(), Body::Character, 0, {}});
+  bodies.push_back({makeBox(world, "rock", {}, {1, 1, 1}), Body::Rock, 0, {1, 1, 1}});
+  bodies.push_back({makeBox(world, "room", {}, {30, 1, 30}, "Untagged", true), Body::Room, 0, {30, 1, 30}});
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    bodies[i].obj->setTag(tagOf(i));
+    bodies[i].obj->addComponent<ContactLog>();
+  }
+
+  // Gap between two bodies (negative: they overlap), from their own shapes.
+  auto pointToBox = [](Vec3 p, Vec3 mn, Vec3 mx) {
+    const Vec3 q{std::clamp(p.x, mn.x, mx.x), std::clamp(p.y, mn.y, mx.y), std::clamp(p.z, mn.z, mx.z)};
+    return (p - q).length();
+  };
+  auto intervalGap = [](float a0, float a1, float b0, float b1) { return std::max({0.0f, b0 - a1, a0 - b1}); };
+  auto gap = [&](const Body& a, const Body& b) -> float {
+    const Vec3 pa = a.obj->transform().position(), pb = b.obj->transform().position();
+    // Characters: radius 0.5 round the segment from 0.5 to 1.5 above their feet.
+    auto segmentToPoint = [](Vec3 feet, Vec3 p) {
+      const Vec3 q{feet.x, std::clamp(p.y, feet.y + 0.5f, feet.y + 1.5f), feet.z};
+      return (p - q).length();
+    };
+    auto segmentToBox = [&](Vec3 feet, Vec3 mn, Vec3 mx) {
+      const float dx = intervalGap(feet.x, feet.x, mn.x, mx.x), dz = intervalGap(feet.z, feet.z, mn.z, mx.z);
+      const float dy = intervalGap(feet.y + 0.5f, feet.y + 1.5f, mn.y, mx.y);
+      return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    auto boxMin = [](const Body& x) { return x.obj->transform().position() - x.size * 0.5f; };
+    auto boxMax = [](const Body& x) { return x.obj->transform().position() + x.size * 0.5f; };
+    if (a.kind == Body::Ball && b.kind == Body::Ball) return (pa - pb).length() - a.radius - b.radius;
+    if (a.kind == Body::Ball && b.kind == Body::Character) return segmentToPoint(pb, pa) - a.radius - 0.5f;
+    if (a.kind == Body::Ball) return pointToBox(pa, boxMin(b), boxMax(b)) - a.radius;
+    if (a.kind == Body::Character) return segmentToBox(pa, boxMin(b), boxMax(b)) - 0.5f;
+    // The rock and the room: boxes square to the axes.
+    const Vec3 amn = boxMin(a), amx = boxMax(a), bmn = boxMin(b), bmx = boxMax(b);
+    const float dx = intervalGap(amn.x, amx.x, bmn.x, bmx.x), dy = intervalGap(amn.y, amx.y, bmn.y, bmx.y),
+                dz = intervalGap(amn.z, amx.z, bmn.z, bmx.z);
+    const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return d > 0 ? d : -1.0f;
+  };
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    for (Body& b : bodies) {
+      Vec3 p{across(rng), up(rng), across(rng)};
+      if (b.kind == Body::Room) p = {0, -1.5f, 0};  // its top at -1: the lowest of the pile dip in
+      b.obj->transform().setPosition(p);
+    }
+    world.step();  // (a trigger that jumped is swept along its jump in this step)
+    for (Body& b : bodies) b.obj->getComponent<ContactLog>()->entries.clear();
+    world.step();
+
+    int overlaps = 0;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      std::map<std::string, int> stays;
+      for (const auto& e : bodies[i].obj->getComponent<ContactLog>()->entries)
+        if (e.kind == "stay") ++stays[e.otherTag];
+      for (size_t j = 0; j < bodies.size(); ++j) {
+        if (i == j) continue;
+        const bool inOrder = bodies[i].kind <= bodies[j].kind;  // the gap takes the kinds in order
+        const Body& a = inOrder ? bodies[i] : bodies[j];
+        const Body& b = inOrder ? bodies[j] : bodies[i];
+        const bool triggerPair = a.kind == Body::Ball || b.kind == Body::Ball || b.kind == Body::Room;
+        const float g = gap(a, b);
+        if (std::fabs(g) < 1e-3f) continue;  // too close to exact touching to tell
+        const int expected = triggerPair && g < 0 ? 1 : 0;
+        overlaps += expected;
+        EXPECT_EQ(stays[tagOf(j)], expected) << tagOf(i) << " and " << tagOf(j) << ", gap " << g;
+      }
+    }
+    EXPECT_GT(overlaps, 200) << "the pile is dense";
+  }
 }
 
 TEST_F(TriggerTest, CallbackSwitchingItsTriggerOffEndsTheContact) {
