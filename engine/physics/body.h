@@ -43,9 +43,9 @@ struct Physics::World {
   // A broadphase keeps two trees, searched alike by every query: one for what moves and one for
   // what stands. Walls and floors go to the standing one, so that the moving tree holds the
   // characters alone: a floor's box spanning the map would otherwise sit above every character
-  // in that tree and send each query down its side too. Updating a standing collider's box (a
-  // door that moved) puts it into the moving tree (the broadphase does that); it is settled
-  // again at once.
+  // in that tree and send each query down its side too. Colliders are settled when added; one
+  // whose box is updated later (a door that moves) goes to the moving tree (the broadphase does
+  // that) and stays there among the other things that move.
   static void settle(btDbvtBroadphase& broadphase, btBroadphaseProxy* handle) {
     auto* proxy = static_cast<btDbvtProxy*>(handle);
     constexpr int kStanding = btDbvtBroadphase::STAGECOUNT;

@@ -341,8 +341,9 @@ bool Physics::sync(Collider& c) {
   }
   b.object.setWorldTransform(tr);
   if (b.object.getBroadphaseHandle()) {
+    // A standing collider that moves (a door) is moved into the moving tree by the broadphase and
+    // stays there: settling it again would cost two tree updates and a node a frame while it moves.
     world_->of(b).updateSingleAabb(&b.object);
-    world_->settle(b);
     if (!b.trigger) bumpTree();
   }
   b.version = v;
