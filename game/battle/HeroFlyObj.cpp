@@ -7,6 +7,7 @@
 #include "engine/tween/Tween.h"
 #include "game/battle/GameScript.h"
 #include "game/battle/HeroScript.h"
+#include "game/common/CommonUtil.h"
 #include "game/enemies/EnemyScript.h"
 #include "game/platform/PlatformUtil.h"
 
@@ -51,8 +52,7 @@ void HeroFlyObj::update() {
 bool HeroFlyObj::shoot(const std::string& path, fh::Vec3 from, HeroScript& shooter, fh::GameObject& target,
                        float secondsPerUnit) {
   const float d = (shooter.transform().position() - target.transform().position()).length();
-  fh::GameObject* point = target.findChild("hitPoint");
-  const fh::Vec3 aim = (point ? point : &target)->transform().position();
+  const fh::Vec3 aim = CommonUtil::hitPointOf(target);
   fh::GameObject* obj = spawn(path, from);
   if (!obj) return false;
   HeroFlyObj* shot = obj->getComponent<HeroFlyObj>();

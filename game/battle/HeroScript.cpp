@@ -266,8 +266,7 @@ void HeroScript::hit(int damage) {
   // Shown even when the shield took the whole hit.
   showMoveText(&gameObject(), std::to_string(-damage), MoveTextType::Damage);
   // A red flash at the chest when a blow gets through.
-  const fh::GameObject* chest = gameObject().findChild("hitPoint");
-  EffectUtil::spawnAt("Prefabs/Game/Fx/HeroHit", (chest ? chest : &gameObject())->transform().position(), 0.8f);
+  EffectUtil::spawnAt("Prefabs/Game/Fx/HeroHit", CommonUtil::hitPointOf(gameObject()), 0.8f);
 }
 
 void HeroScript::changeBlood(int value) {

@@ -139,6 +139,11 @@ float CommonUtil::TwoPointAngle(fh::Vec2 p1, fh::Vec2 p2) {
   return p1.x < p2.x ? 90 - a : 270 - a;
 }
 
+fh::Vec3 CommonUtil::hitPointOf(const fh::GameObject& character) {
+  const fh::GameObject* p = character.findChild("hitPoint");
+  return (p ? p : &character)->transform().position();
+}
+
 fh::GameObject* CommonUtil::minDistance(const fh::GameObject* obj, const std::vector<fh::GameObject*>& list) {
   if (!obj) return nullptr;
   float best = 10000;

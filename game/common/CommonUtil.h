@@ -50,6 +50,8 @@ public:
   static float TwoPointAngle(fh::Vec2 p1, fh::Vec2 p2);
   // The entry nearest to obj that is closer than 10000; the earliest of equally near ones.
   static fh::GameObject* minDistance(const fh::GameObject* obj, const std::vector<fh::GameObject*>& list);
+  // Where a character is aimed at and hit: its child "hitPoint", else its origin.
+  static fh::Vec3 hitPointOf(const fh::GameObject& character);
   static float angleToRadian(float angle);
 
   // World point seen by worldCamera, in local coordinates of the main canvas (health bars and

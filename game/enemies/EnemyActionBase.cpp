@@ -34,12 +34,11 @@ fh::GameObject* nearestHero(const fh::GameObject& from) {
   return CommonUtil::minDistance(&from, *heroes);
 }
 
-fh::Vec3 targetHitPoint(const fh::GameObject& target) {
-  const fh::GameObject* p = target.findChild("hitPoint");
-  return (p ? p : &target)->transform().position();
-}
-
 }  // namespace
+
+EnemyScript* EnemyActionBase::model() const {
+  return enemyScript ? enemyScript.get() : gameObject().getComponent<EnemyScript>();
+}
 
 fh::Animator* EnemyActionBase::anim() const {
   return animator ? animator.get() : gameObject().getComponent<fh::Animator>();
@@ -91,7 +90,7 @@ void EnemyActionBase::onDamageEnd() {
     // The counter-attack.
     model->startFollowHero(hero);
     model->isAttacking = true;
-    model->curAtkTargetPos = targetHitPoint(*hero);
+    model->curAtkTargetPos = CommonUtil::hitPointOf(*hero);
     attack();
   } else if (a) {
     a->play("idle");

@@ -23,6 +23,8 @@ public:
   fh::Ref<fh::Animator> animator;
   fh::Ref<fh::CharacterController> character;
   fh::Ref<EnemyScript> enemyScript;  // the enemy model on the same object
+  // The model taken at creation, else the object's own.
+  EnemyScript* model() const;
 
   virtual void idle() {}
   virtual void run() {}

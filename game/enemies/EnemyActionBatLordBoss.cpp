@@ -17,11 +17,6 @@ namespace {
 
 constexpr float kBoltDistance = 30.0f;
 
-// The boss's animator and model: the fields set by the framework, else the object's own.
-EnemyScript* batLordModel(EnemyActionBase& a) {
-  return a.enemyScript ? a.enemyScript.get() : a.gameObject().getComponent<EnemyScript>();
-}
-
 }  // namespace
 
 void EnemyActionBatLordBoss::reflect(fh::Reflect<EnemyActionBatLordBoss>& r) {
@@ -45,7 +40,7 @@ void EnemyActionBatLordBoss::onAtk() { meleeStrike(); }
 // One ring: count bolts evenly round the circle, the first straight behind the boss (turned by
 // offset), each flying 30 units outwards, the later ones a little slower so the ring spirals.
 static void fireRing(EnemyActionBatLordBoss& boss, int count, float offset) {
-  EnemyScript* model = batLordModel(boss);
+  EnemyScript* model = boss.model();
   GameScript* game = GameScript::s_instance.get();
   fh::GameObject* parent = game ? game->flyobjTrans.get() : nullptr;
   const fh::Vec3 bossPos = boss.transform().position();

@@ -10,17 +10,6 @@
 
 FH_REGISTER_COMPONENT(EnemyActionFireBoss)
 
-namespace {
-
-fh::Animator* animatorOf(EnemyActionBase& a) {
-  return a.animator ? a.animator.get() : a.gameObject().getComponent<fh::Animator>();
-}
-EnemyScript* fireBossModel(EnemyActionBase& a) {
-  return a.enemyScript ? a.enemyScript.get() : a.gameObject().getComponent<EnemyScript>();
-}
-
-}  // namespace
-
 void EnemyActionFireBoss::reflect(fh::Reflect<EnemyActionFireBoss>& r) {
   r.readable("skillObjCount", [](const EnemyActionFireBoss& f) { return static_cast<int>(f.list_skillObj.size()); })
       .handler("onAtk", &EnemyActionFireBoss::onAtk)
@@ -42,15 +31,15 @@ void EnemyActionFireBoss::onAtk() { meleeStrike(); }
 
 void EnemyActionFireBoss::onSkill() {
   // The rest of the clip plays ten times slower: that stretch is how long the zone burns.
-  if (fh::Animator* a = animatorOf(*this)) a->setSpeed(0.1f);
+  if (fh::Animator* a = anim()) a->setSpeed(0.1f);
   fh::Ref<fh::GameObject> zone = fh::Prefab::instantiate("Prefabs/Game/FireBossSkill", &gameObject());
   if (!zone) return;  // missing template: logged by the loader
-  if (auto* fire = zone->getComponent<FireBossSkillScript>()) fire->init(fireBossModel(*this));
+  if (auto* fire = zone->getComponent<FireBossSkillScript>()) fire->init(model());
   list_skillObj.push_back(zone);
 }
 
 void EnemyActionFireBoss::onFireEnd() {
-  if (fh::Animator* a = animatorOf(*this)) a->setSpeed(1);
+  if (fh::Animator* a = anim()) a->setSpeed(1);
   for (const fh::Ref<fh::GameObject>& zone : list_skillObj)
     if (zone) fh::GameObject::destroy(zone);
   list_skillObj.clear();

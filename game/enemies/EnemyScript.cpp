@@ -74,12 +74,6 @@ fh::Animator* animatorOf(const EnemyScript& e) {
   return e.gameObject().getComponent<fh::Animator>();
 }
 
-// Where ranged kinds aim: the target's "hitPoint", else its origin.
-fh::Vec3 hitPointOf(const fh::GameObject& target) {
-  const fh::GameObject* p = target.findChild("hitPoint");
-  return (p ? p : &target)->transform().position();
-}
-
 // Attaches the action component of the kind; false when the id has none.
 bool attachAction(fh::GameObject& obj, int enemyId) {
   switch (enemyId) {
@@ -110,7 +104,7 @@ int EnemyScript::hit(int damage, HeroScript* heroScript) {
   if (GameUIScript* hud = GameUIScript::s_instance.get())
     hud->showMoveText(&gameObject(), std::to_string(-amount), crit ? MoveTextType::BaoJi : MoveTextType::Damage);
   // The flash where the blow lands; its sparks fade within 0.8 s.
-  EffectUtil::spawnAt(crit ? "Prefabs/Game/Fx/CritBurst" : "Prefabs/Game/Fx/HitSpark", hitPointOf(gameObject()), 0.8f);
+  EffectUtil::spawnAt(crit ? "Prefabs/Game/Fx/CritBurst" : "Prefabs/Game/Fx/HitSpark", CommonUtil::hitPointOf(gameObject()), 0.8f);
   if (BloodBar* bar = bloodBar.get()) bar->reduceBloodAni(cur_hp, getAllHP(), amount);
   cur_hp = std::max(cur_hp - amount, 0);
   if (BloodBar* bar = bloodBar.get()) bar->setHpProgress(cur_hp, getAllHP());
@@ -342,7 +336,7 @@ void EnemyScript::update() {
     if (target && dist <= getAtkRange()) {
       startFollowHero(target);
       isAttacking = true;
-      curAtkTargetPos = hitPointOf(*target);
+      curAtkTargetPos = CommonUtil::hitPointOf(*target);
       action->attack();
     } else if (!target) {
       action->idle();
