@@ -46,17 +46,23 @@ unsigned Transform::version() const {
   return worldVersion_;
 }
 
+// Setting what a transform already holds changes nothing: its world stays valid (an animation
+// holding a pose writes the same values every frame; colliders and renderers need not follow).
 void Transform::setLocalPosition(Vec3 p) {
+  if (p == localPosition_) return;
   localPosition_ = p;
   changed();
 }
 
 void Transform::setLocalRotation(Quat q) {
-  localRotation_ = q.normalized();
+  q = q.normalized();
+  if (q == localRotation_) return;
+  localRotation_ = q;
   changed();
 }
 
 void Transform::setLocalScale(Vec3 s) {
+  if (s == localScale_) return;
   localScale_ = s;
   changed();
 }

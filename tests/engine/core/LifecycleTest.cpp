@@ -266,6 +266,12 @@ TEST(Transforms, CachedWorldPlacementFollowsEveryChangeAbove) {
   EXPECT_EQ(t.version(), v0) << "nothing changed: the same version";
   other->transform().setPosition({3, 3, 3});
   EXPECT_EQ(t.version(), v0) << "a change elsewhere leaves it alone";
+  // An animation holding a pose writes the same values every frame: nothing follows them.
+  b->transform().setLocalPosition(b->transform().localPosition());
+  b->transform().setLocalRotation(b->transform().localRotation());
+  b->transform().setLocalScale(b->transform().localScale());
+  c->transform().setLocalPosition({0, 0, 2});
+  EXPECT_EQ(t.version(), v0) << "values set to what they were change nothing";
 
   // Each change above the read transform, after it was read (and so cached).
   unsigned last = v0;
