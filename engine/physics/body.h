@@ -192,6 +192,11 @@ struct Physics::World {
     // reach ahead along the motion spare a flying trigger most of its tree updates.
     triggerBroadphase.m_deferedcollide = true;
     triggerBroadphase.m_prediction = 1;
+    // What one trigger meets in a frame and the contacts ending in one: room for a crowd from the
+    // start, so that a frame with more of them than any before takes no heap block mid-battle.
+    near.reserve(256);
+    found.reserve(256);
+    ended.reserve(256);
   }
 };
 
