@@ -1,9 +1,9 @@
 # What makes a build from scratch fast (README.md, "Builds"):
 #
-# - Unity builds: the sources of each target (the libraries, the test programs, the tools) are
-#   compiled in batches of FH_UNITY_BATCH files, one compiler run per batch. The library headers (the JSON library above
+# - Batched builds: the sources of each target (the libraries, the test programs, the tools) are
+#   compiled in batches of FH_BATCH_SIZE files, one compiler run per batch. The library headers (the JSON library above
 #   all) are then parsed, instantiated and optimised once per batch instead of once per file.
-#   Every file still compiles on its own too (FH_UNITY_BUILD=OFF), which is quicker when editing
+#   Every file still compiles on its own too (FH_BATCH_BUILD=OFF), which is quicker when editing
 #   one file again and again.
 # - A fast linker: lld or mold, when installed, links the two dozen programs that hold the whole
 #   game (the game, the tests, the benchmarks, the fuzz replays, the tools).
@@ -11,11 +11,12 @@
 #   report and profile still names file:line and the inlined calls) but no variables or types;
 #   FH_DEBUG_INFO=full is the compiler's full -g for stepping through code in a debugger.
 
-option(FH_UNITY_BUILD "Compile the sources of each target in batches" ON)
-set(FH_UNITY_BATCH 16 CACHE STRING "Source files per batch of a unity build")
-set(CMAKE_UNITY_BUILD ${FH_UNITY_BUILD})
-set(CMAKE_UNITY_BUILD_BATCH_SIZE ${FH_UNITY_BATCH})
-if(FH_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+option(FH_BATCH_BUILD "Compile the sources of each target in batches" ON)
+set(FH_BATCH_SIZE 16 CACHE STRING "Source files per batch of a batched build (0: one batch per target)")
+# CMake's own names for batching a target's sources.
+set(CMAKE_UNITY_BUILD ${FH_BATCH_BUILD})
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${FH_BATCH_SIZE})
+if(FH_BATCH_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # A class that a .cpp completes with a file-local type is fine in that file; compiled as part
   # of a batch the .cpp is an included file, and gcc would warn as if it were a header.
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
