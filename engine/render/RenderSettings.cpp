@@ -6,12 +6,14 @@
 namespace fh {
 
 namespace {
-// Low: fewer pixels and particles and no shadows, for weak phones. Medium: the default. High:
-// anti-aliased.
+// Low: a quarter of the 3D pixels, half the particles and no shadows, for weak phones; the small
+// picture is scaled up pixel by pixel, which suits the blocky look and, on a software rasteriser,
+// costs half a filtered scale (at 70 % with filtering, low was slower there than medium). Medium:
+// the default. High: anti-aliased.
 constexpr QualityPreset kPresets[RenderSettings::kQualityLevels] = {
-    {"low", 0.7f, 0, 0.5f, false},
-    {"medium", 1.0f, 0, 0.75f, true},
-    {"high", 1.0f, 4, 1.0f, true},
+    {"low", 0.5f, false, 0, 0.5f, false},
+    {"medium", 1.0f, true, 0, 0.75f, true},
+    {"high", 1.0f, true, 4, 1.0f, true},
 };
 }  // namespace
 

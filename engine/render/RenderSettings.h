@@ -14,6 +14,7 @@ class Engine;
 struct QualityPreset {
   const char* name;
   float resolutionScale;  // of the 3D pass; UI overlays always draw at full resolution
+  bool smoothUpscale;     // a smaller 3D pass is scaled up filtered (true) or pixel by pixel
   int msaaSamples;        // 0: no anti-aliasing
   float particleDensity;  // multiplies emission counts and rates
   bool blobShadows;       // the soft discs under characters

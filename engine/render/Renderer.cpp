@@ -561,7 +561,7 @@ void Renderer::render() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
-                      sw == width && sh == height ? GL_NEAREST : GL_LINEAR);
+                      (sw == width && sh == height) || !q.smoothUpscale ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
