@@ -146,25 +146,30 @@ struct Physics::World {
       items.resize(pending.size());
       for (size_t i = 0; i < pending.size(); ++i) items[next[pendingBucket[i]]++] = pending[i];
     }
-    // Calls f(entry) for every entry from `first` on whose box meets [mn, mx] (some more than
-    // once). Entries are added in increasing order, so each bucket is sorted.
-    template <class F>
-    void visit(const btVector3& mn, const btVector3& mx, unsigned first, F&& f) const {
+    // Appends to `out` every entry from `first` on whose box meets [mn, mx] (some more than
+    // once). Entries are added in increasing order, so each bucket is sorted. Most items miss in
+    // no predictable way: each is written and kept or not without a branch.
+    void visit(const btVector3& mn, const btVector3& mx, unsigned first, std::vector<unsigned>& out) const {
       const float lo[3] = {mn.x(), mn.y(), mn.z()}, hi[3] = {mx.x(), mx.y(), mx.z()};
-      auto test = [&](const Item& i) {
-        // One branch instead of six: most items miss, in no predictable way.
-        const bool meets = (i.min[0] <= hi[0]) & (i.max[0] >= lo[0]) & (i.min[1] <= hi[1]) & (i.max[1] >= lo[1]) &
-                           (i.min[2] <= hi[2]) & (i.max[2] >= lo[2]);
-        if (meets) f(i.entry);
+      auto scan = [&](const Item* b, const Item* e) {
+        size_t n = out.size();
+        out.resize(n + static_cast<size_t>(e - b));
+        unsigned* to = out.data();
+        for (const Item* i = b; i != e; ++i) {
+          const bool meets = (i->min[0] <= hi[0]) & (i->max[0] >= lo[0]) & (i->min[1] <= hi[1]) & (i->max[1] >= lo[1]) &
+                             (i->min[2] <= hi[2]) & (i->max[2] >= lo[2]) & (i->entry >= first);
+          to[n] = i->entry;
+          n += meets;
+        }
+        out.resize(n);
       };
       auto from = [first](const Item* b, const Item* e) {
         return std::lower_bound(b, e, first, [](const Item& i, unsigned v) { return i.entry < v; });
       };
-      for (const Item* i = from(large.data(), large.data() + large.size()); i != large.data() + large.size(); ++i) test(*i);
+      scan(from(large.data(), large.data() + large.size()), large.data() + large.size());
       const Range r = range(mn, mx);
       if (r.tooBig()) {
-        for (const Item& i : items)
-          if (i.entry >= first) test(i);
+        scan(items.data(), items.data() + items.size());
         return;
       }
       for (long x = r.x0; x <= r.x1; ++x)
@@ -172,7 +177,7 @@ struct Physics::World {
           for (long z = r.z0; z <= r.z1; ++z) {
             const unsigned b = bucket(x, y, z);
             const Item* end = items.data() + start[b + 1];
-            for (const Item* i = from(items.data() + start[b], end); i != end; ++i) test(*i);
+            scan(from(items.data() + start[b], end), end);
           }
     }
   };
@@ -182,6 +187,7 @@ struct Physics::World {
   std::vector<const GameObject*> owners;
   std::vector<unsigned> stamps;
   Grid grid;
+  std::vector<unsigned> candidates;  // what the grids give one trigger, repeats included
   std::vector<Entry*> near;
   std::vector<Collider*> found;
   std::vector<unsigned long long> ended;
@@ -194,7 +200,8 @@ struct Physics::World {
     triggerBroadphase.m_prediction = 1;
     // What one trigger meets in a frame and the contacts ending in one: room for a crowd from the
     // start, so that a frame with more of them than any before takes no heap block mid-battle.
-    near.reserve(256);
+    candidates.reserve(1024);
+    near.reserve(1024);
     found.reserve(256);
     ended.reserve(256);
   }

@@ -112,11 +112,13 @@ struct ExactRay {
   bool process(const btBroadphaseProxy* proxy) {
     if (result.m_closestHitFraction == 0) return false;
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (!result.needsCollision(object->getBroadphaseHandle())) return true;
     narrow::Shape shape;
     narrow::SweepHit hit;
     if (narrow::describe(object->getCollisionShape(), object->getWorldTransform(), shape)) {
-      if (narrow::ray(shape, from, motion, hit) && hit.fraction < result.m_closestHitFraction) {
+      // Most boxes a ray enters in a crowd hold a shape it passes by: whether the collider takes
+      // part is only asked of those it hits closer than the best so far.
+      if (narrow::ray(shape, from, motion, hit) && hit.fraction < result.m_closestHitFraction &&
+          result.needsCollision(object->getBroadphaseHandle())) {
         result.m_closestHitFraction = hit.fraction;
         result.m_collisionObject = object;
         result.m_hitNormalWorld = hit.normal;
@@ -124,6 +126,7 @@ struct ExactRay {
       }
       return result.m_closestHitFraction > 0;
     }
+    if (!result.needsCollision(object->getBroadphaseHandle())) return true;
     btTransform fromTr, toTr;
     fromTr.setIdentity();
     fromTr.setOrigin(from);
@@ -439,14 +442,21 @@ void Physics::findTriggerContacts() {
     near.clear();
     ++stamp;
     // Parts of one object never meet. A trigger met earlier in this pass has already looked at
-    // this pair (the tests are symmetric).
-    auto take = [&](unsigned index) {
-      if (stamps[index] == stamp || owners[index] == owner) return;
+    // this pair (the tests are symmetric). Repeats and parts of the trigger's own object are
+    // dropped without a branch, as the grid's misses are.
+    std::vector<unsigned>& candidates = world_->candidates;
+    candidates.clear();
+    grid.visit(mn, mx, 0, candidates);
+    triggerGrid.visit(mn, mx, static_cast<unsigned>(i + 1), candidates);
+    near.resize(candidates.size());
+    size_t kept = 0;
+    for (unsigned index : candidates) {
+      const bool fresh = (stamps[index] != stamp) & (owners[index] != owner);
       stamps[index] = stamp;
-      near.push_back(&entries[index]);
-    };
-    grid.visit(mn, mx, 0, take);
-    triggerGrid.visit(mn, mx, static_cast<unsigned>(i + 1), take);
+      near[kept] = &entries[index];
+      kept += fresh;
+    }
+    near.resize(kept);
     // Each trigger meets the others in the order they entered the world.
     std::sort(near.begin(), near.end(), [](const World::Entry* x, const World::Entry* y) { return x->id < y->id; });
     const World::Entry& self = entries[i];
