@@ -145,9 +145,9 @@ int run(const Options& options) {
   }
   if (!options.headless) {
     // Start-up does what the first frames would otherwise do the first time: every atlas is loaded
-    // (its texels wait for the first texture made of it),
-    // and the first picture is drawn and shown once (its textures, shader programs, meshes and
-    // glyphs made, and the driver done with them) before frame 1 begins.
+    // (its texels wait for the first texture made of it), and the first picture is drawn and shown
+    // once (its textures, shader programs, meshes and glyphs made, and the driver done with them)
+    // before frame 1 begins.
     AtlasUtil::loadAll();
     if (auto* renderer = engine.findService<Renderer>(); renderer && renderer->ready()) {
       renderer->step(engine, 0);

@@ -335,7 +335,7 @@ void GameScript::openDoor() {
   // A buff picked behind the result screen opens nothing.
   if (isGameOver) return;
   isOpenDooring = true;
-  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/openDoor");
+  AudioScript::play("Audios/openDoor");
   fh::GameObject* map = curMapObj.get();
   fh::GameObject* door = map ? map->findChild("map/door") : nullptr;
   fh::Animator* animator = door ? door->getComponent<fh::Animator>() : nullptr;

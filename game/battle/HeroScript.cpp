@@ -75,10 +75,6 @@ void showMoveText(fh::GameObject* over, const std::string& text, MoveTextType ty
   if (GameUIScript* hud = GameUIScript::s_instance.get()) hud->showMoveText(over, text, type);
 }
 
-void playSound(const std::string& path) {
-  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound(path);
-}
-
 // The battle has started and its result is not up (a hero without a battle, in tests, acts).
 bool battleRuns() {
   const GameScript* game = GameScript::s_instance.get();
@@ -328,7 +324,7 @@ void HeroScript::addBuff(const GameBuffData* data) {
     fh::log().error("HeroScript.addBuff on '{}': no buff row", gameObject().name());
     return;
   }
-  playSound("Audios/resume_hp");
+  AudioScript::play("Audios/resume_hp");
   buffList.push_back(data);
   const float a = data->value;
   const int levelHP = heroLevelData ? heroLevelData->hp : 0;
@@ -510,7 +506,7 @@ void HeroScript::submitStateWhenDue() {
   hasSubmittedState = true;
 }
 
-void HeroScript::onFootStep() { playSound("Audios/footStep"); }
+void HeroScript::onFootStep() { AudioScript::play("Audios/footStep"); }
 
 void HeroScript::dressSkin(fh::GameObject& hero, int heroId) {
   const SkinData* skin = skinInUse(heroId);

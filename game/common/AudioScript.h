@@ -40,11 +40,13 @@ public:
   void playMusicByAssets(const std::string& audioPath, bool isLoop);  // does nothing
   void playSound(const std::string& audioPath);
   void playSound_btn();
-  // The click of the menus' and dialogs' buttons, through the service.
-  static constexpr const char* kClickSound = "Audios/click_main_tab";
-  static void playClick() {
-    if (AudioScript* audio = getInstance()) audio->playSound(kClickSound);
+  // A sound effect through the service, for callers that do not hold it.
+  static void play(const std::string& audioPath) {
+    if (AudioScript* audio = getInstance()) audio->playSound(audioPath);
   }
+  // The click of the menus' and dialogs' buttons.
+  static constexpr const char* kClickSound = "Audios/click_main_tab";
+  static void playClick() { play(kClickSound); }
 
   float getMusicVolume() const { return m_musicVolume; }
   void setMusicVolume(float volume);

@@ -7,6 +7,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
 #include "game/common/AtlasUtil.h"
+#include "game/common/AudioScript.h"
 #include "game/common/CommonUtil.h"
 #include "game/data/LanguageManager.h"
 #include "game/data/AchievementEntity.h"
@@ -167,7 +168,7 @@ void AchievementLayer::onClickItemGet(int id) {
   }
   UserData* user = UserData::getInstance();
   user->getAchievementReward(id);
-  progression::playSound("Audios/getReward");
+  AudioScript::play("Audios/getReward");
   for (const MaterialAmount& amount : amounts) user->changeMaterial(amount.id, amount.count);
   progression::refreshMainMenu();  // the achievement tab's red point
   RewardLayer::showRewards(row->reward);

@@ -35,7 +35,6 @@
 FH_REGISTER_COMPONENT(HeroLayer)
 
 using progression::localized;
-using progression::playSound;
 using progression::setShownAt;
 using progression::setText;
 
@@ -278,7 +277,7 @@ void HeroLayer::onClickChangeHero(bool isLeft) {
   int id = curShowHeroId;
   // At most one round: a table without a usable hero must not hang the page.
   for (int step = 0; step < kHeroCount; ++step) {
-    playSound("Audios/changeHero");
+    AudioScript::play("Audios/changeHero");
     id = isLeft ? (id - 1 < 1 ? kHeroCount : id - 1) : (id + 1 > kHeroCount ? 1 : id + 1);
     if (isUsable(id)) break;
   }
@@ -297,7 +296,7 @@ void HeroLayer::reloadTab(CurShowTab tab) {
 }
 
 void HeroLayer::onClickDataTab(int tabType) {
-  playSound("Audios/heroLayerClickTab");
+  AudioScript::play("Audios/heroLayerClickTab");
   struct Tab {
     CurShowTab tab;
     fh::Ref<fh::GameObject> HeroLayer::*panel;
@@ -377,7 +376,7 @@ void HeroLayer::onClickAddPoint(int type) {
   refreshRestPoint();
   user->addHeroAddPoint(curShowHeroId, stat);
   showHeroAddPoint(curShowHeroId, heroLevelData, stat);  // hides the button at the tenth point
-  playSound("Audios/addPoint");
+  AudioScript::play("Audios/addPoint");
 }
 
 void HeroLayer::onClickXiDian() {
@@ -517,7 +516,7 @@ void HeroLayer::buyGear(const GearKind& kind, fh::GameObject* item, int gearId, 
 }
 
 void HeroLayer::equipGear(const GearKind& kind, fh::GameObject* item, int heroId, int gearId) {
-  playSound("Audios/equip");
+  AudioScript::play("Audios/equip");
   if (fh::GameObject* before = (this->*kind.equippedItem).get()) {
     setShownAt(before, "btn_equiped", false);
     setShownAt(before, "btn_equip", true);
@@ -582,7 +581,7 @@ void HeroLayer::loadSkill(int heroId) {
 }
 
 void HeroLayer::upgradeSkill(int heroId, MaterialAmount price) {
-  playSound("Audios/skillUpgrade");
+  AudioScript::play("Audios/skillUpgrade");
   UserData* user = UserData::getInstance();
   if (user->getMaterial(price.id) < price.count) {
     progression::toastNotEnough(price.id);

@@ -9,7 +9,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
-#include "game/common/AudioScript.h"
 #include "game/common/CommonUtil.h"
 #include "game/data/LanguageComponent.h"
 #include "game/data/LanguageManager.h"
@@ -43,10 +42,6 @@ void setText(fh::GameObject* root, std::string_view path, const std::string& tex
 }
 
 void setShownAt(fh::GameObject* root, std::string_view path, bool shown) { CommonUtil::setShown(objectAt(root, path), shown); }
-
-void playSound(const char* path) {
-  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound(path);
-}
 
 std::string localized(std::string_view key) { return LanguageManager::getValueByKey(key); }
 

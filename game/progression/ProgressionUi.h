@@ -33,7 +33,6 @@ void setText(fh::GameObject* root, std::string_view path, const std::string& tex
 // CommonUtil::setShown on the object at path under root.
 void setShownAt(fh::GameObject* root, std::string_view path, bool shown);
 
-void playSound(const char* path);
 // LanguageManager.getValueByKey.
 std::string localized(std::string_view key);
 

@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "game/common/AtlasUtil.h"
+#include "game/common/AudioScript.h"
 #include "game/common/CommonUtil.h"
 #include "game/data/LanguageManager.h"
 #include "game/data/LocalDataUtil.h"
@@ -203,9 +204,9 @@ void ShopLayer::onFreeVideoEnd(int shopId, bool result) {
   if (MainLayer* menu = MainLayer::s_instance.get())
     menu->showZuanShiEffect(worldPositionOf(slot->findChild("icon")), worldPositionOf(menuChild("top/img_diamonds")));
   switch (static_cast<MaterialType>(reward->id)) {
-    case MaterialType::Gold: progression::playSound("Audios/getGold"); break;
-    case MaterialType::Talent: progression::playSound("Audios/getTalent"); break;
-    case MaterialType::Diamond: progression::playSound("Audios/getDiamond"); break;
+    case MaterialType::Gold: AudioScript::play("Audios/getGold"); break;
+    case MaterialType::Talent: AudioScript::play("Audios/getTalent"); break;
+    case MaterialType::Diamond: AudioScript::play("Audios/getDiamond"); break;
   }
   if (MainLayer* menu = MainLayer::s_instance.get()) menu->checkRedPointShop();
   refreshFreeItems(now);
@@ -233,5 +234,5 @@ void ShopLayer::onClickBuy(int shopId) {
     if (shopId == 4) menu->showManyGoldEffect(from, to);
     else if (shopId == 3) menu->showFewGoldEffect(from, to);
   }
-  progression::playSound("Audios/getGold");
+  AudioScript::play("Audios/getGold");
 }

@@ -66,7 +66,7 @@ void ChoiceMapLayer::showMapNames() {
 void ChoiceMapLayer::onClickMap(int mapId) {
   if (isClosing_) return;
   isClosing_ = true;
-  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/changeMap");
+  AudioScript::play("Audios/changeMap");
   if (MainLayer* menu = MainLayer::s_instance.get()) menu->changeMap(mapId, true);
   fh::GameObject::destroy(&gameObject());
 }

@@ -47,10 +47,6 @@ const fh::Color kCurTabTextColor{134.0f / 255.0f, 96.0f / 255.0f, 67.0f / 255.0f
 constexpr float kTabIconTime = 0.19444445f;
 constexpr int kMapCount = 5;  // the stage strip holds map1..map5
 
-void playMenuSound(const char* path) {
-  if (AudioScript* audio = AudioScript::getInstance()) audio->playSound(path);
-}
-
 fh::RectTransform* rectOf(fh::GameObject* obj) { return obj ? obj->getComponent<fh::RectTransform>() : nullptr; }
 
 fh::Vec2 localXY(fh::GameObject* obj) {
@@ -539,7 +535,7 @@ void MainLayer::onClickRank() {
 void MainLayer::onClickMain() {
   canRotateHeroArea = true;
   if (isChangeTabing) return;
-  playMenuSound("Audios/clickBattle");
+  AudioScript::play("Audios/clickBattle");
   moveCamera({0, 1, -6}, {5, 0, 0}, 0.5f);
   clickTab(BottomTab::Main);
   LayerManager::closeAllLayer();
@@ -671,7 +667,7 @@ void MainLayer::runSecondEnterGuide() {
 }
 
 void MainLayer::enterGame(GameMode mode) {
-  playMenuSound("Audios/battle_begin");
+  AudioScript::play("Audios/battle_begin");
   if (mode == GameMode::Double) {
     // The battle is built when the server has found the other player (onNetEvent).
     MatchLayer::requestMatch();
