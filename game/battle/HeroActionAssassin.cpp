@@ -87,17 +87,7 @@ void HeroActionAssassin::base_update() {
   setMP(mp);
 }
 
-HeroAction HeroActionAssassin::getHeroAction() {
-  const std::string name = CommonUtil::getCurrentAnimatorName(animator.get());
-  if (name == "idle") return HeroAction::Idle;
-  if (name == "attack") return HeroAction::Attack;
-  if (name == "run") return HeroAction::Run;
-  if (name == "skill") {
-    setMP(0);
-    return HeroAction::Skill;
-  }
-  return HeroAction::Idle;
-}
+HeroAction HeroActionAssassin::getHeroAction() { return meleeClipAction(); }
 
 void HeroActionAssassin::onAtk() {
   EnemyScript* enemy = strikeTarget("Audios/hero3_atk", 2);

@@ -112,6 +112,18 @@ HeroAction HeroActionBase::rangedClipAction() {
   return HeroAction::Idle;
 }
 
+HeroAction HeroActionBase::meleeClipAction() {
+  const std::string name = CommonUtil::getCurrentAnimatorName(animator.get());
+  if (name == "idle") return HeroAction::Idle;
+  if (name == "attack") return HeroAction::Attack;
+  if (name == "run") return HeroAction::Run;
+  if (name == "skill") {
+    setMP(0);
+    return HeroAction::Skill;
+  }
+  return HeroAction::Idle;
+}
+
 void HeroActionBase::onCreated() {
   fh::GameObject& obj = gameObject();
   if (auto* anim = obj.getComponent<fh::Animator>()) animator = anim->ref<fh::Animator>();

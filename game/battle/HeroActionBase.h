@@ -72,6 +72,9 @@ public:
   // The ranged heroes' clips: "idle1"/"idle2" Idle, "attack1"/"attack2" Attack, "run" Run,
   // "skill" Skill, anything else Idle.
   HeroAction rangedClipAction();
+  // The melee heroes' clips: "idle" Idle, "attack" Attack, "run" Run, "skill" Skill (the mana
+  // gauge reads empty for as long as the skill clip shows), anything else Idle.
+  HeroAction meleeClipAction();
 
   // Takes animator, controller and hero model and registers itself as heroScript->heroActionBase.
   void onCreated() override;

@@ -68,18 +68,7 @@ bool HeroActionWarrior::checkIsCanUseSkill() {
   return false;
 }
 
-HeroAction HeroActionWarrior::getHeroAction() {
-  const std::string name = CommonUtil::getCurrentAnimatorName(animator.get());
-  if (name == "idle") return HeroAction::Idle;
-  if (name == "attack") return HeroAction::Attack;
-  if (name == "run") return HeroAction::Run;
-  if (name == "skill") {
-    // The gauge reads empty for as long as the skill clip shows.
-    setMP(0);
-    return HeroAction::Skill;
-  }
-  return HeroAction::Idle;
-}
+HeroAction HeroActionWarrior::getHeroAction() { return meleeClipAction(); }
 
 void HeroActionWarrior::onAtk() { strikeTarget("Audios/hero2_atk"); }
 
