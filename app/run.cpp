@@ -95,7 +95,7 @@ int run(const Options& options) {
     // mode makes it; closing the result brings the menu up as after any battle.
     std::string battleError;
     if (!Global::buildStartScene(false)) battleError = std::string("cannot build the start scene ") + Global::kStartScenePath;
-    else if (AudioScript* audio = AudioScript::getInstance()) audio->playSound("Audios/battle_begin");
+    else AudioScript::play("Audios/battle_begin");
     if (battleError.empty()) BattleStart::startSingle(options.battleHero, battleError);
     if (!battleError.empty()) {
       log().error("--battle: {}", battleError);

@@ -63,7 +63,7 @@ void HeroActionArcher::onSkill(int index) {
   if (p == 2 && (index == 2 || index == 3)) return;
   if (p == 3 && index == 3) return;
 
-  AudioScript::getInstance()->playSound("Audios/hero1_atk");
+  AudioScript::play("Audios/hero1_atk");
   const float range = heroScript->getAtkRange();
   const fh::Vec3 heroPos = transform().position();
   const float heroYaw = transform().localEulerAngles().y;

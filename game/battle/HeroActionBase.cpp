@@ -86,7 +86,7 @@ EnemyScript* HeroActionBase::strikeTarget(const std::string& sound, int variants
   EnemyScript* enemy = target ? target->getComponent<EnemyScript>() : nullptr;
   if (!enemy) return nullptr;
   PlatformUtil::getInstance()->vibrate();
-  AudioScript::getInstance()->playSound(variants > 0 ? sound + std::to_string(RandomUtil::getRandom(1, variants, 0)) : sound);
+  AudioScript::play(variants > 0 ? sound + std::to_string(RandomUtil::getRandom(1, variants, 0)) : sound);
   const int dealt = enemy->hit(hero->getAtk(), hero);
   hero->damageEnemy(dealt);
   return enemy;
@@ -98,7 +98,7 @@ bool HeroActionBase::shootAtTarget(const std::string& sound, const std::string& 
   if (!hero) return false;
   fh::GameObject* target = hero->getCanAtkEnemy();
   if (!target) return false;
-  AudioScript::getInstance()->playSound(sound);
+  AudioScript::play(sound);
   return HeroFlyObj::shoot(templatePrefix + std::to_string(hero->weaponId), transform().position() + fh::Vec3{0, height, 0},
                            *hero, *target, secondsPerUnit);
 }

@@ -62,7 +62,7 @@ void HeroActionMage::onSkill() {
   if (!heroScript) return;
   fh::GameObject* target = heroScript->getCanAtkEnemy();
   if (!target) return;  // the mana is spent all the same
-  AudioScript::getInstance()->playSound("Audios/hero4_skill");
+  AudioScript::play("Audios/hero4_skill");
   fh::GameObject* obj = HeroFlyObj::spawn("Prefabs/Game/MageSkill" + std::to_string(heroScript->weaponId),
                                           target->transform().position());
   if (!obj) return;

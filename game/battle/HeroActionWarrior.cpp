@@ -74,7 +74,7 @@ void HeroActionWarrior::onAtk() { strikeTarget("Audios/hero2_atk"); }
 
 void HeroActionWarrior::onSkill(int xishu) {
   if (!heroScript) return;
-  AudioScript::getInstance()->playSound("Audios/hero2_atk");
+  AudioScript::play("Audios/hero2_atk");
   // Everyone in range now is struck once: gather first, since a strike that kills takes the
   // enemy off the list while we walk it.
   const float range = heroScript->getSkillRange();

@@ -42,5 +42,5 @@ void BloodBag::onTriggerStay(fh::Collider& other) {
   heroScript = hero ? hero->ref<HeroScript>() : fh::Ref<HeroScript>();
   restAddBloodCount = addBloodCount;
   invokeRepeating("onInvoke", addBloodDurTime, addBloodDurTime);
-  AudioScript::getInstance()->playSound("Audios/resume_hp");
+  AudioScript::play("Audios/resume_hp");
 }

@@ -28,7 +28,7 @@ void Bomb::blowUp() {
   }
   invoke("suilieEnd", 0.8f);
   strike();
-  AudioScript::getInstance()->playSound("Audios/bomb");
+  AudioScript::play("Audios/bomb");
 }
 
 void Bomb::strike() {

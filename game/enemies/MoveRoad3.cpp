@@ -49,7 +49,7 @@ void MoveRoad3::update() {
 void MoveRoad3::onTriggerEnter(fh::Collider& other) {
   if (!other.gameObject().compareTag("Hero")) return;
   if (fh::GameObject* top = gameObject().findChild("jiguan1_2")) fh::Tween::moveY(top, -0.15f, 0.2f);
-  AudioScript::getInstance()->playSound("Audios/stone");
+  AudioScript::play("Audios/stone");
   PlatformUtil::getInstance()->vibrate();
 }
 
@@ -66,7 +66,7 @@ void MoveRoad3::onTriggerStay(fh::Collider& other) {
   road.setLocalEulerAngles({0, 0, 0});
   isMoveEnd = true;
   if (door) door->playFromStart("door_open");
-  AudioScript::getInstance()->playSound("Audios/openDoor");
+  AudioScript::play("Audios/openDoor");
 }
 
 void MoveRoad3::onTriggerExit(fh::Collider& other) {
